@@ -1,0 +1,46 @@
+// EGA display memory: four bit planes of 64 KiB, 80 bytes a pixel line, pages named by offset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace korvane {
+
+// A rectangle of page 0 cut into memory, one colour number per pixel.
+struct PieceImage {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<uint8_t> colours;  // row by row
+};
+
+class DisplayMemory {
+ public:
+  DisplayMemory();
+
+  // Pixel access on the page at `page` (a byte offset). Pixels outside 0..639 x 0..349 of the
+  // page are not there: reads give 0, writes do nothing. Addresses past the end of memory too.
+  uint8_t Colour(int32_t page, int x, int y) const;
+  void SetColour(int32_t page, int x, int y, int colour);
+
+  // Raw plane access as the picture loader uses it: `mask` selects the bits of the byte at
+  // `address` in `plane` that take the bits of `bits`. Addresses outside memory are ignored.
+  void WritePlaneBits(int64_t address, int plane, uint8_t bits, uint8_t mask);
+  uint8_t PlaneByte(int64_t address, int plane) const;
+
+  void Clear();  // every plane byte 0, as a mode switch leaves it
+
+  // Whole-page helpers for snapshots and presentation: 640 x 350 colour numbers.
+  void CopyPage(int32_t page, std::vector<uint8_t>& out) const;
+
+  // Counts every change, so a presenter can tell whether anything was drawn.
+  uint64_t Version() const { return version_; }
+
+ private:
+  std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
+  uint64_t version_ = 0;
+};
+
+}  // namespace korvane

@@ -1,0 +1,84 @@
+#include "platform/game_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace korvane {
+
+std::optional<std::filesystem::path> GameFiles::PathOf(std::string_view name) const {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return dir_ / std::string(name);
+}
+
+bool GameFiles::Exists(std::string_view name) const {
+  const auto path = PathOf(name);
+  if (!path) return false;
+  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
+  const auto path = PathOf(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_name, std::span<const uint8_t> bytes,
+                                  std::string* error) const {
+  const auto path = PathOf(name);
+  const auto temp = PathOf(temp_name);
+  auto fail = [&](const std::string& what) {
+    const std::string reason = what + ": " + std::strerror(errno);
+    if (temp) ::unlink(temp->c_str());
+    if (error) *error = reason;
+    return false;
+  };
+  if (!path || !temp) {
+    errno = EINVAL;
+    return fail("bad file name");
+  }
+  const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot create " + temp->string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      return fail("cannot write " + temp->string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return fail("cannot flush " + temp->string());
+  }
+  if (::close(fd) != 0) return fail("cannot close " + temp->string());
+  if (::rename(temp->c_str(), path->c_str()) != 0) return fail("cannot rename " + temp->string());
+  const int dir_fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+  return true;
+}
+
+}  // namespace korvane

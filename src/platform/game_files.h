@@ -1,0 +1,37 @@
+// The game directory and the files the game keeps there.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+class GameFiles {
+ public:
+  explicit GameFiles(std::filesystem::path dir) : dir_(std::move(dir)) {}
+
+  const std::filesystem::path& Dir() const { return dir_; }
+  // The path of a file of the game directory. Only a plain file name is accepted; anything
+  // with a directory part names no file.
+  std::optional<std::filesystem::path> PathOf(std::string_view name) const;
+
+  bool Exists(std::string_view name) const;  // can be opened for reading
+  std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
+
+  // Replaces `name` by `bytes` without a moment where no good copy exists: the bytes go to
+  // `temp_name` (KORVANE.TEM, say), are flushed to disk and renamed over `name`, and the
+  // directory is flushed. On any failure the old file stays as it was, the temporary file is
+  // removed and `error` says why.
+  bool ReplaceAtomically(std::string_view name, std::string_view temp_name,
+                         std::span<const uint8_t> bytes, std::string* error) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace korvane

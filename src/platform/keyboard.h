@@ -1,0 +1,28 @@
+// The BIOS keyboard buffer: room for 15 keystrokes; a key typed into a full buffer is lost.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "platform/types.h"
+
+namespace korvane {
+
+class KeyboardBuffer {
+ public:
+  static constexpr std::size_t kCapacity = 15;
+
+  bool Push(Keystroke key);  // false when the buffer was full and the key was dropped
+  std::optional<Keystroke> Pop();
+  bool Empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
+  void Clear() { head_ = count_ = 0; }
+
+ private:
+  std::array<Keystroke, kCapacity> keys_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+}  // namespace korvane

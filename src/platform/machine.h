@@ -1,0 +1,137 @@
+// The PC the game runs on: display memory and pages, text and fonts, pictures, keyboard,
+// mouse, clock and waits, speaker, files. One narrow door: the game reaches the machine only
+// through this class. Two machines implement the few hooks at the bottom: the desktop one
+// (a real window, paced by the real clock) and the headless one (virtual time, scripted input).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/display_memory.h"
+#include "platform/game_files.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/text_screen.h"
+#include "platform/types.h"
+
+namespace korvane {
+
+class Machine {
+ public:
+  explicit Machine(std::filesystem::path game_dir);
+  virtual ~Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // ---- Display pages and pictures -------------------------------------------------------
+  void SetDrawPage(int32_t page_offset);
+  // The page is shown from the next vertical retrace; returns once the switch took effect.
+  void ShowPage(int32_t page_offset);
+  int32_t DrawPage() const { return draw_page_; }
+  int32_t ShownPage() const { return shown_page_; }
+  // 0 done, -1 the file cannot be opened, -2 not a picture file. Draws on the draw page.
+  int LoadPicture(std::string_view file_name, int16_t x, int16_t y);
+
+  // ---- Board graphics: always page 0 ----------------------------------------------------
+  uint8_t ReadPixel(int x, int y) const;
+  void WritePixel(int x, int y, int colour);
+  void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
+  void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide
+  PieceImage CutImage(int x1, int y1, int x2, int y2) const;     // inclusive corners
+  void PutImage(const PieceImage& image, int x, int y);          // replaces the block
+
+  // ---- Text and boxes on the draw page --------------------------------------------------
+  void SelectFont8x8();
+  void SelectFont8x14();
+  void SelectFont8x16();
+  int FontHeight() const { return font_height_; }
+  // A colour of -1 is transparent. Cells off the page are not drawn.
+  void TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background);
+  void TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background);
+  void DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour,
+                     int16_t fill_colour, int16_t border_height, int16_t border_width);
+
+  // ---- Screen modes and the text screen -------------------------------------------------
+  void SetGraphicsMode();  // 640 x 350 x 16; the 8 x 14 font becomes current
+  void SetTextMode();      // 80 x 25 colour text
+  ScreenMode Mode() const { return mode_; }
+  TextScreen& Text() { return text_screen_; }
+  const TextScreen& Text() const { return text_screen_; }
+
+  // ---- Keyboard and mouse ----------------------------------------------------------------
+  void FlushKeys();
+  InputReport PollInput(int16_t mouse_in_use);  // never waits
+  std::string WaitKeyFrom(std::string_view allowed);
+  int16_t MouseDetect();
+  void MouseShow();
+  void MouseHide();
+  void MouseGetPosition(int16_t& x, int16_t& y) const;
+  void MouseSetPosition(int16_t x, int16_t y);
+  void MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max);
+
+  // ---- Clock and waits --------------------------------------------------------------------
+  void WaitSeconds(int16_t n);  // n x 18 changes of the tick
+  void WaitTicks(int16_t n);    // n changes of the tick
+  void WaitLines(int32_t n);    // n display lines
+  uint32_t TickCount();         // the clock tick counter
+  double TimeOfDaySeconds();    // seconds since midnight, at the resolution of the tick
+  double NowTicks() { return static_cast<double>(NowCycles()) / kCyclesPerTick; }
+
+  // ---- Speaker ------------------------------------------------------------------------------
+  void Tone(double freq_hz, double duration_ticks);
+  void PlayMusic(std::string_view music_string);  // background ("MB") returns at once
+
+  // ---- Files and randomness ---------------------------------------------------------------
+  int16_t FileExists(std::string_view file_name);  // -1 when it can be opened, else 0
+  GameFiles& Files() { return files_; }
+  Random& Rng() { return random_; }
+
+  // ---- The parts, for backends and tests ---------------------------------------------------
+  DisplayMemory& Display() { return display_; }
+  const DisplayMemory& Display() const { return display_; }
+  KeyboardBuffer& Keyboard() { return keyboard_; }
+  MouseDriver& Mouse() { return mouse_; }
+  const MouseDriver& Mouse() const { return mouse_; }
+  Speaker& Sound() { return speaker_; }
+
+  // ---- What each machine provides ------------------------------------------------------------
+  // The game clock, in timer cycles (65536 a tick) since the machine started.
+  virtual int64_t NowCycles() = 0;
+  // The time of day at cycle 0, in seconds since midnight.
+  virtual double StartTimeOfDaySeconds() = 0;
+
+ protected:
+  // Let time pass until the clock reaches `cycles`, keeping the machine alive meanwhile.
+  virtual void SleepUntil(int64_t cycles) = 0;
+  // A poll found no input: let a little time pass (the desktop sleeps until the next event or
+  // frame, the headless machine moves its clock and may deliver scripted input).
+  virtual void IdlePoll() = 0;
+  // Told when something the player sees changed outside display memory.
+  virtual void OnModeChanged() {}
+  virtual void OnMouseWarped() {}
+  virtual void OnShownPageChanged() {}
+
+ private:
+  void WaitTickChanges(int64_t n);
+  void NoteEmptyPoll();
+  void SleepUntilFrameBoundary();
+
+  DisplayMemory display_;
+  TextScreen text_screen_;
+  KeyboardBuffer keyboard_;
+  MouseDriver mouse_;
+  Speaker speaker_;
+  GameFiles files_;
+  Random random_;
+  ScreenMode mode_ = ScreenMode::Text;
+  int32_t draw_page_ = kPage0;
+  int32_t shown_page_ = kPage0;
+  int font_height_ = 14;
+  int empty_polls_ = 0;
+};
+
+}  // namespace korvane

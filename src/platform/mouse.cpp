@@ -1,0 +1,46 @@
+#include "platform/mouse.h"
+
+#include <algorithm>
+
+namespace korvane {
+
+int16_t MouseDriver::Detect() {
+  if (!installed) return 0;
+  visibility_ = -1;
+  x_min_ = 0;
+  y_min_ = 0;
+  x_max_ = 639;
+  y_max_ = 349;
+  x_ = 320;
+  y_ = 175;
+  presses_[0] = presses_[1] = 0;
+  return button_report;
+}
+
+void MouseDriver::SetPosition(int x, int y) {
+  x_ = static_cast<int16_t>(std::clamp(x, static_cast<int>(x_min_), static_cast<int>(x_max_)));
+  y_ = static_cast<int16_t>(std::clamp(y, static_cast<int>(y_min_), static_cast<int>(y_max_)));
+}
+
+void MouseDriver::Confine(int x_min, int y_min, int x_max, int y_max) {
+  // The driver sorts the limits and keeps them on the screen.
+  x_min_ = static_cast<int16_t>(std::clamp(std::min(x_min, x_max), 0, 639));
+  x_max_ = static_cast<int16_t>(std::clamp(std::max(x_min, x_max), 0, 639));
+  y_min_ = static_cast<int16_t>(std::clamp(std::min(y_min, y_max), 0, 349));
+  y_max_ = static_cast<int16_t>(std::clamp(std::max(y_min, y_max), 0, 349));
+  SetPosition(x_, y_);
+}
+
+int16_t MouseDriver::TakePresses(int button) {
+  if (button < 0 || button > 1) return 0;
+  const int16_t n = presses_[button];
+  presses_[button] = 0;
+  return n;
+}
+
+void MouseDriver::OnPress(int button) {
+  if (!installed || button < 0 || button > 1) return;
+  if (presses_[button] < 32767) ++presses_[button];
+}
+
+}  // namespace korvane

@@ -1,0 +1,42 @@
+// The mouse driver's state and services, with the standard driver's rules.
+#pragma once
+
+#include <cstdint>
+
+namespace korvane {
+
+class MouseDriver {
+ public:
+  // Whether a driver with a mouse is there at all, and what it reports (-1: two buttons).
+  bool installed = true;
+  int16_t button_report = -1;
+
+  // The driver's services.
+  int16_t Detect();  // resets the driver; 0 when there is no mouse
+  void Show() { if (visibility_ < 0) ++visibility_; }
+  void Hide() { --visibility_; }
+  bool Visible() const { return visibility_ == 0; }
+  int Visibility() const { return visibility_; }
+  int16_t X() const { return x_; }
+  int16_t Y() const { return y_; }
+  void SetPosition(int x, int y);  // kept inside the confining rectangle
+  void Confine(int x_min, int y_min, int x_max, int y_max);
+  int16_t TakePresses(int button);  // 0 left, 1 right: the count since the last query, reset
+
+  // What the hardware side (a backend) reports.
+  void OnMove(int x, int y) { SetPosition(x, y); }
+  void OnPress(int button);
+
+  int16_t XMin() const { return x_min_; }
+  int16_t YMin() const { return y_min_; }
+  int16_t XMax() const { return x_max_; }
+  int16_t YMax() const { return y_max_; }
+
+ private:
+  int visibility_ = -1;
+  int16_t x_ = 320, y_ = 175;
+  int16_t x_min_ = 0, y_min_ = 0, x_max_ = 639, y_max_ = 349;
+  int16_t presses_[2] = {0, 0};
+};
+
+}  // namespace korvane
