@@ -1,7 +1,7 @@
 // The desktop machine's entry: the game in an SDL2 window.
 #pragma once
 
-#include "backends/headless/automation.h"
+#include "platform/program.h"
 
 namespace korvane {
 

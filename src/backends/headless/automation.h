@@ -2,13 +2,10 @@
 // headless machine from a script.
 #pragma once
 
-#include <functional>
-
 #include "platform/machine.h"
+#include "platform/program.h"
 
 namespace korvane {
-
-using Program = std::function<int(Machine&)>;
 
 // Runs the automation mode with the program's command line; returns the exit code.
 int RunHeadless(int argc, char** argv, const Program& program);

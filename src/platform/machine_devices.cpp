@@ -1,0 +1,123 @@
+// The machine's devices: keyboard, mouse, clock and waits, speaker, files.
+#include "platform/machine.h"
+
+#include <cmath>
+
+namespace korvane {
+
+namespace {
+// A loop that polls more often than this in a row is waiting for input; fewer polls (the
+// game discards up to ten typed-ahead keys that way) take no time, as on the PC.
+constexpr int kPollsBeforeIdle = 10;
+}  // namespace
+
+// ---- Keyboard and mouse --------------------------------------------------------------------
+
+void Machine::FlushKeys() { keyboard_.Clear(); }
+
+void Machine::NoteEmptyPoll() {
+  if (++empty_polls_ > kPollsBeforeIdle) IdlePoll();
+}
+
+InputReport Machine::PollInput(int16_t mouse_in_use) {
+  InputReport report;
+  if (auto key = keyboard_.Pop()) {
+    report.character = key->character;
+    report.scan = key->scan;
+    // The enhanced keyboard's own cursor keys come as 224; they read like their keypad twins.
+    if (report.character == 224 && report.scan != 0) report.character = 0;
+  }
+  if (mouse_in_use != 0) {
+    report.left_presses = mouse_.TakePresses(0);
+    report.right_presses = mouse_.TakePresses(1);
+  }
+  if (report.Any()) {
+    empty_polls_ = 0;
+  } else {
+    NoteEmptyPoll();
+  }
+  return report;
+}
+
+std::string Machine::WaitKeyFrom(std::string_view allowed) {
+  for (;;) {
+    auto key = keyboard_.Pop();
+    if (!key) {
+      ++empty_polls_;
+      IdlePoll();
+      continue;
+    }
+    empty_polls_ = 0;
+    uint8_t c = key->character;
+    if (c == 0) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+    if (!allowed.empty() && allowed.find(static_cast<char>(c)) == std::string_view::npos) continue;
+    return std::string(1, static_cast<char>(c));
+  }
+}
+
+int16_t Machine::MouseDetect() { return mouse_.Detect(); }
+void Machine::MouseShow() { mouse_.Show(); }
+void Machine::MouseHide() { mouse_.Hide(); }
+void Machine::MouseGetPosition(int16_t& x, int16_t& y) const {
+  x = mouse_.X();
+  y = mouse_.Y();
+}
+void Machine::MouseSetPosition(int16_t x, int16_t y) {
+  mouse_.SetPosition(x, y);
+  OnMouseWarped();
+}
+void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
+  mouse_.Confine(x_min, y_min, x_max, y_max);
+}
+
+// ---- Clock and waits -----------------------------------------------------------------------
+
+void Machine::WaitTickChanges(int64_t n) {
+  empty_polls_ = 0;
+  if (n <= 0) return;
+  const int64_t tick = NowCycles() / kCyclesPerTick;
+  SleepUntil((tick + n) * kCyclesPerTick);
+}
+
+void Machine::WaitSeconds(int16_t n) { WaitTickChanges(static_cast<int64_t>(n) * 18); }
+void Machine::WaitTicks(int16_t n) { WaitTickChanges(n); }
+
+void Machine::WaitLines(int32_t n) {
+  empty_polls_ = 0;
+  if (n <= 0) return;
+  const int64_t line_rate = static_cast<int64_t>(kLinesPerSecond);
+  const int64_t line = (NowCycles() * line_rate) / kPitHz;
+  SleepUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
+}
+
+uint32_t Machine::TickCount() { return static_cast<uint32_t>(NowCycles() / kCyclesPerTick); }
+
+double Machine::TimeOfDaySeconds() {
+  const double seconds = StartTimeOfDaySeconds() + static_cast<double>(NowCycles()) / kPitHz;
+  const double ticks = std::floor(std::fmod(seconds, 86400.0) * kTicksPerSecond);
+  return ticks / kTicksPerSecond;
+}
+
+// ---- Speaker ---------------------------------------------------------------------------------
+
+void Machine::Tone(double freq_hz, double duration_ticks) { speaker_.Tone(NowCycles(), freq_hz, duration_ticks); }
+
+void Machine::PlayMusic(std::string_view music_string) {
+  const int64_t end = speaker_.Play(NowCycles(), music_string);
+  if (speaker_.LastPlayWasForeground()) {
+    empty_polls_ = 0;
+    SleepUntil(end);
+  }
+}
+
+// ---- Files -----------------------------------------------------------------------------------
+
+int16_t Machine::FileExists(std::string_view file_name) {
+  file_name = file_name.substr(0, 79);
+  file_name = file_name.substr(0, file_name.find('\0'));
+  if (file_name.empty()) return 0;
+  return files_.Exists(file_name) ? -1 : 0;
+}
+
+}  // namespace korvane
