@@ -156,3 +156,4 @@ void Machine::SetTextMode() {
   OnModeChanged();
 }
 
+}  // namespace korvane
