@@ -22,7 +22,7 @@ struct HeadlessOptions {
 class HeadlessMachine : public Machine {
  public:
   static constexpr int64_t kIdlePollCycles = kPitHz / 1000;     // an empty poll takes 1 ms
-  static constexpr int64_t kInputWaitCycles = kPitHz / 10;      // 100 ms of polling: a wait for input
+  static constexpr int64_t kInputWaitCycles = 100 * kIdlePollCycles;  // 100 ms of polling: a wait for input
   static constexpr int kTimeLimitExitCode = 124;                 // the run passed max_ticks
 
   HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options = {});
