@@ -2,6 +2,7 @@
 // first row and the first four columns of rows 2 to 6, the square pictures and banners that
 // the game cuts out of it.
 #include <array>
+#include <string_view>
 
 #include "pictures.h"
 #include "tiles.h"
@@ -64,21 +65,28 @@ void ScorePanel(Canvas& c, int x1, int y1, int x2, int y2, int colour) {
 
 void PaintLegend(Canvas& c) {
   constexpr int y = 336;
-  // Each command: its key in red, then what it does. The load command sits in the field
+  // Each command as its word, the key to press in red. LOAD stands alone in the field
   // (478,336)-(501,343), which the game blanks once loading is no longer possible.
-  struct Entry { const char* key; const char* word; int x; };
-  const Entry entries[] = {
-      {"P", "MOVES", 16}, {"B", "BEST", 80}, {"S", "SOUND", 136}, {"U", "UNDO", 200},
-      {"C", "SCORES", 256}, {"N", "NEW", 328}, {"Q", "QUIT", 376}, {"V", "SAVE", 424},
+  struct Entry { const char* word; int key; };  // key: the red letter's index
+  const Entry left[] = {
+      {"POSSIBLE MOVES", 0}, {"BEST MOVE", 0}, {"UNDO", 0}, {"SCORE BOARD", 1},
+      {"NEW GAME", 0}, {"QUIT", 0}, {"SOUND", 0}, {"SAVE", 2},
   };
-  for (const auto& e : entries) {
-    c.Text(e.key, e.x, y, 8, kRed);
-    c.Text(e.word, e.x + 8, y, 8, kBlack);
+  constexpr int a = Canvas::kSmallAdvance;
+  int chars = 0;
+  for (const auto& e : left) chars += static_cast<int>(std::string_view(e.word).size()) + 2;
+  int x = 478 - a * chars;
+  auto word = [&](const Entry& e, int at) {
+    c.SmallText(e.word, at, y, kBlack);
+    c.SmallText(std::string_view(e.word).substr(static_cast<size_t>(e.key), 1), at + a * e.key, y, kRed);
+  };
+  for (const auto& e : left) {
+    word(e, x);
+    x += a * (static_cast<int>(std::string_view(e.word).size()) + 2);
   }
-  // LOAD in the field: the key letter and the word, seven pixels a letter.
-  c.Text("L", 478, y, 8, kRed);
-  c.BigText("OAD", 484, y, 8, 1, 1, kBlack, 6);
-  c.Text("\x18\x19\x1a\x1b+ENTER/MOUSE", 512, y, 8, kBlack);
+  word({"LOAD", 0}, 478);
+  c.SmallText("\x1b\x18\x19\x1a ENTER", 514, y, kRed);
+  c.SmallText("/MOUSE", 514 + 10 * a, y, kBlack);
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ class Canvas {
                int advance = 0);
   // Width in pixels of a text in the 8-pixel fonts.
   static int TextWidth(std::string_view text) { return 8 * static_cast<int>(text.size()); }
+  // The legend's condensed capitals, kSmallAdvance pixels a character (small_font.cpp).
+  static constexpr int kSmallAdvance = 6;
+  void SmallText(std::string_view text, int x, int y, int colour);
   void CentredText(std::string_view text, int centre_x, int y, int height, int foreground, int background = -1);
 
   std::vector<uint8_t> PagePixels() const;

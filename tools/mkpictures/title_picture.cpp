@@ -25,9 +25,10 @@ void PaintTitlePicture(Canvas& c) {
   }
   // The name under the emblem.
   const int ny = kLogoY2 - 50;
-  c.BigText("KORVANE", kLogoX1 + 2, ny + 2, 16, 2, 2, kBlack, 16);
-  c.BigText("KORVANE", kLogoX1, ny, 16, 2, 2, kYellow, 16);
-  c.Fill(kLogoX1, kLogoY2 - 12, kLogoX2, kLogoY2 - 12, kLightBlue);
+  // Fifteen pixels a letter keeps the name inside the logo's blue edge.
+  c.BigText("KORVANE", kLogoX1 + 5, ny + 2, 16, 2, 2, kBlack, 15);
+  c.BigText("KORVANE", kLogoX1 + 4, ny, 16, 2, 2, kYellow, 15);
+  c.Fill(kLogoX1 + 4, kLogoY2 - 12, kLogoX2 - 4, kLogoY2 - 12, kLightBlue);
   c.Outline(kLogoX1 - 1, kLogoY1 - 1, kLogoX2 + 1, kLogoY2 + 1, kBlue);
 }
 
