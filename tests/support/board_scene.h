@@ -1,12 +1,13 @@
 // Test support for everything that plays on the board (header only; the test program must
 // link the board layer). TempGameDir, PaintTestSheet and SoundsSince come from test_sheet.h.
 //
-//   BoardScene      a headless machine in graphics mode in a TempGameDir, a Game with its
+//   BoardScene      a headless machine (a WatchedMachine) in graphics mode in a TempGameDir, a Game with its
 //                   geometry, the pictures cut from the real KORVANE.OV2 when the build made it
 //                   (else from PaintTestSheet), and the board cleared:
 //                     BoardScene s;                         // or BoardScene s(Sheet::Synthetic);
 //                     s.Lay({"................", ... 11 rows ...});
 //                     EXPECT_EQ(s.Read()[4], "..BRG...........");
+//   Put             one square by its character: s.Put(9, 6, 'R').
 //   Lay / Read      11 strings of 16 characters, row 1 first: '.' empty, 'B' BLUE, 'R' RED,
 //                   'G' GREEN, '#' blocked ('?' from Read for any other colour).
 #pragma once
@@ -79,6 +80,9 @@ struct BoardScene {
       }
   }
 
+  // Draws one square: s.Put(9, 6, 'R').
+  void Put(int column, int row, char c) { DrawCell(g, column, row, PictureForChar(c)); }
+
   // The board as read at every square's main sample point.
   std::array<std::string, 11> Read() const {
     std::array<std::string, 11> rows;
@@ -101,7 +105,7 @@ struct BoardScene {
   }
 
   TempGameDir dir;
-  HeadlessMachine m;
+  WatchedMachine m;
   Game g;
   bool real_sheet = false;
 };

@@ -6,6 +6,8 @@
 //                   four banners, the three score panels, a field on the bottom line.
 //   RealSheetPath   where the build puts the real KORVANE.OV2.
 //   SoundsSince     the sound log from a cycle on, with start times in ticks from that cycle.
+//   WatchedMachine  a headless machine that calls `on_wait` just before each wait lets time
+//                   pass, so a test can look at the screen at every step of an animation.
 #pragma once
 
 #include <unistd.h>
@@ -13,11 +15,13 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "backends/headless/headless_machine.h"
 #include "platform/machine.h"
 #include "view/pictures.h"
 
@@ -111,5 +115,18 @@ inline std::vector<HeardSound> SoundsSince(Machine& m, int64_t from_cycles) {
   }
   return heard;
 }
+
+class WatchedMachine : public HeadlessMachine {
+ public:
+  using HeadlessMachine::HeadlessMachine;
+  // Called with the clock still at the wait's start and the cycle it waits for.
+  std::function<void(int64_t until_cycles)> on_wait;
+
+ protected:
+  void SleepUntil(int64_t cycles) override {
+    if (on_wait) on_wait(cycles);
+    HeadlessMachine::SleepUntil(cycles);
+  }
+};
 
 }  // namespace korvane::test
