@@ -45,9 +45,15 @@ class ScenarioMachine : public HeadlessMachine {
   using HeadlessMachine::HeadlessMachine;
   std::vector<PageShown> shows;
   bool record_shows = true;
+  // Told before every wait of the game, with the clock time the wait runs to.
+  std::function<void(ScenarioMachine&, int64_t)> on_sleep;
 
  protected:
   void OnShownPageChanged() override;
+  void SleepUntil(int64_t cycles) override {
+    if (on_sleep) on_sleep(*this, cycles);
+    HeadlessMachine::SleepUntil(cycles);
+  }
 };
 
 // The exit code a run gives when the player has nothing more to do.
