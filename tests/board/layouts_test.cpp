@@ -116,7 +116,7 @@ namespace korvane {
 namespace {
 
 // Run by hand (--gtest_also_run_disabled_tests) to look at the board as the player sees it:
-// writes board1.png and board1_capture.png into $KORVANE_SNAPSHOTS (default /tmp).
+// writes board1.png, board1_frame.png and board1_capture.png into $KORVANE_SNAPSHOTS (default /tmp).
 TEST(LookAtTheBoard, DISABLED_WriteSnapshots) {
   const char* where = std::getenv("KORVANE_SNAPSHOTS");
   const std::filesystem::path dir = where ? where : "/tmp";
@@ -127,9 +127,15 @@ TEST(LookAtTheBoard, DISABLED_WriteSnapshots) {
   DrawPanelFrame(s.m, kBlue, 14);
   ASSERT_TRUE(s.Snapshot(dir / "board1.png"));
   // BLUE at (5,5) takes GREEN (4,5) to the left and RED (4,6) down-left.
+  // board1_frame.png catches the second frame of the first capture.
   s.g.MoveColumn = 5;
   s.g.MoveRow = 5;
+  int waits = 0;
+  s.m.on_wait = [&](int64_t) {
+    if (++waits == 3) s.Snapshot(dir / "board1_frame.png");
+  };
   EXPECT_EQ(HumanMoveFromKeyboard(s.g), MoveOutcome::Stands);
+  s.m.on_wait = nullptr;
   DrawCursorBox(s.m, s.g.geometry, 9, 9, 14);
   ASSERT_TRUE(s.Snapshot(dir / "board1_capture.png"));
 }
