@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace korvane {
 
@@ -119,6 +120,11 @@ int16_t Machine::FileExists(std::string_view file_name) {
   file_name = file_name.substr(0, file_name.find('\0'));
   if (file_name.empty()) return 0;
   return files_.Exists(file_name) ? -1 : 0;
+}
+
+void Machine::ReportError(std::string_view reason) {
+  reported_errors_.emplace_back(reason);
+  std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(reason.size()), reason.data());
 }
 
 }  // namespace korvane
