@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +25,18 @@ bool GameFiles::Exists(std::string_view name) const {
   if (!path) return false;
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  // A directory cannot be opened as a file the game could read.
+  struct stat info {};
+  const bool is_file = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   ::close(fd);
-  return true;
+  return is_file;
 }
 
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
   const auto path = PathOf(name);
   if (!path) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::is_directory(*path, ec)) return std::nullopt;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -84,8 +90,9 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     }
     return false;
   };
-  const int fd = injected(ReplaceStep::Create) ? -1
-                                               : ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = injected(ReplaceStep::Create)
+                     ? -1
+                     : ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail("cannot create " + temp->string());
   // The bytes go in two halves; a failing write (a full disk, say) strikes after the first,
   // so the temporary file is left short.

@@ -50,7 +50,8 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     }
     empty_polls_ = 0;
     uint8_t c = key->character;
-    if (c == 0) continue;
+    // The enhanced keyboard's own cursor keys (224 with a scan code) are extended keys too.
+    if (c == 0 || (c == 224 && key->scan != 0)) continue;
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
     if (!allowed.empty() && allowed.find(static_cast<char>(c)) == std::string_view::npos) continue;
     return std::string(1, static_cast<char>(c));

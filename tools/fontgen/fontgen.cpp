@@ -11,6 +11,7 @@
 // drawn here (8 rows).
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -204,19 +205,36 @@ std::optional<ConsoleFont> LoadConsoleFont(const std::string& path, std::string&
   return font;
 }
 
-// The five characters no 8-row console font has, drawn in the style of the PC's 8 x 8 set.
+// Characters drawn here for the 8-row font, in the style of the PC's 8 x 8 set: five that no
+// 8-row console font has, and the Greek letters, which the 8-row console fonts list but draw
+// with the shapes of other characters (alpha as a sharp s, pi as the triple bar, ...).
 const std::map<int, std::array<uint8_t, 8>>& Drawn8x8() {
   static const std::map<int, std::array<uint8_t, 8>> drawn = {
-      {158, {0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7}},   // peseta sign
-      {169, {0x00, 0x00, 0x00, 0xFC, 0xC0, 0xC0, 0x00, 0x00}},   // reversed not sign
-      {236, {0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00}},   // infinity
-      {239, {0x78, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x00}},   // intersection
-      {240, {0x00, 0xFC, 0x00, 0xFC, 0x00, 0xFC, 0x00, 0x00}},   // identical to
+      {158, {0xF8, 0xCC, 0xCC, 0xFA, 0xC6, 0xCF, 0xC6, 0xC7}},  // peseta sign
+      {169, {0x00, 0x00, 0x00, 0xFC, 0xC0, 0xC0, 0x00, 0x00}},  // reversed not sign
+      {224, {0x00, 0x00, 0x76, 0xDC, 0xC8, 0xDC, 0x76, 0x00}},  // alpha
+      {226, {0x00, 0xFE, 0xC6, 0xC0, 0xC0, 0xC0, 0xC0, 0x00}},  // Gamma
+      {227, {0x00, 0xFE, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00}},  // pi
+      {228, {0xFE, 0xC6, 0x60, 0x30, 0x60, 0xC6, 0xFE, 0x00}},  // Sigma
+      {229, {0x00, 0x00, 0x7E, 0xD8, 0xD8, 0xD8, 0x70, 0x00}},  // sigma
+      {231, {0x00, 0x76, 0xDC, 0x18, 0x18, 0x18, 0x18, 0x00}},  // tau
+      {232, {0xFC, 0x30, 0x78, 0xCC, 0xCC, 0x78, 0x30, 0xFC}},  // Phi
+      {233, {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0x6C, 0x38, 0x00}},  // Theta
+      {234, {0x38, 0x6C, 0xC6, 0xC6, 0x6C, 0x6C, 0xEE, 0x00}},  // Omega
+      {235, {0x1C, 0x30, 0x18, 0x7C, 0xCC, 0xCC, 0x78, 0x00}},  // delta
+      {236, {0x00, 0x00, 0x7E, 0xDB, 0xDB, 0x7E, 0x00, 0x00}},  // infinity
+      {237, {0x06, 0x0C, 0x7E, 0xDB, 0xDB, 0x7E, 0x60, 0xC0}},  // phi
+      {238, {0x38, 0x60, 0xC0, 0xF8, 0xC0, 0x60, 0x38, 0x00}},  // epsilon
+      {239, {0x78, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x00}},  // intersection
+      {240, {0x00, 0xFC, 0x00, 0xFC, 0x00, 0xFC, 0x00, 0x00}},  // identical to
   };
   return drawn;
 }
 
-enum class Source { Own, Borrowed, FromTaller, Drawn, Blank };
+// The 14-row console fonts draw a copyright sign for the superscript n: take the 16-row one.
+bool WrongAtFourteen(int code) { return code == 252; }
+
+enum class Source { Own, Borrowed, FromTaller, Drawn, Blank, Joined };
 
 struct Choice {
   std::vector<uint8_t> rows;
@@ -236,6 +254,10 @@ std::optional<Lookup> Find(const std::vector<ConsoleFont>& fonts, int height, co
     if (font.height != height) continue;
     for (size_t g = 0; g < font.meanings.size(); ++g) {
       const auto& list = font.meanings[g];
+      // Some fonts leave a glyph empty that they still list (Uni2's 14-row pilcrow).
+      bool empty = true;
+      for (uint8_t row : font.glyphs[g]) empty = empty && row == 0;
+      if (empty) continue;
       for (size_t i = 0; i < list.size(); ++i) {
         if (list[i] != meaning.first && (meaning.second == 0 || list[i] != meaning.second)) continue;
         if (i == 0) return Lookup{&font, g, true};
@@ -265,6 +287,9 @@ int BestWindowForFourteen(const std::vector<ConsoleFont>& fonts, const std::arra
   return best_shift;
 }
 
+bool JoinFrames(std::array<Choice, 256>& font, const std::vector<ConsoleFont>& fonts, int height,
+                const std::array<CodeMeaning, 256>& set, std::string& error);
+
 bool BuildFont(const std::vector<ConsoleFont>& fonts, int height, const std::array<CodeMeaning, 256>& set,
                const std::array<Choice, 256>* sixteen, int fourteen_shift, std::array<Choice, 256>& out,
                std::string& error) {
@@ -272,7 +297,14 @@ bool BuildFont(const std::vector<ConsoleFont>& fonts, int height, const std::arr
     Choice& choice = out[code];
     choice.rows.assign(height, 0);
     if (IsBlank(code)) continue;
-    if (const auto found = Find(fonts, height, set[code])) {
+    if (height == 8 && Drawn8x8().count(code)) {
+      const auto& drawn = Drawn8x8().at(code);
+      choice.rows.assign(drawn.begin(), drawn.end());
+      choice.source = Source::Drawn;
+      continue;
+    }
+    const bool wrong = height == 14 && WrongAtFourteen(code);
+    if (const auto found = Find(fonts, height, set[code]); found && !wrong) {
       choice.rows = found->font->glyphs[found->glyph];
       choice.source = found->own ? Source::Own : Source::Borrowed;
       choice.from = found->font->name;
@@ -284,17 +316,203 @@ bool BuildFont(const std::vector<ConsoleFont>& fonts, int height, const std::arr
       choice.source = Source::FromTaller;
       continue;
     }
-    if (height == 8 && Drawn8x8().count(code)) {
-      const auto& drawn = Drawn8x8().at(code);
-      choice.rows.assign(drawn.begin(), drawn.end());
-      choice.source = Source::Drawn;
-      continue;
-    }
     std::ostringstream message;
     message << "no console font of height " << height << " has PC character " << code << " (U+" << std::hex
             << static_cast<uint32_t>(set[code].first) << ")";
     error = message.str();
     return false;
+  }
+  return JoinFrames(out, fonts, height, set, error);
+}
+
+// ---- Frames that join ----------------------------------------------------------------------
+// The window frames are built from the characters 179..218. Each has up to four arms (up,
+// down, left, right), none, single or double. A frame only looks whole when every arm meets
+// the cell's edge exactly where the plain lines 179, 186, 196 and 205 do; some console fonts
+// draw the mixed single/double characters with thinner lines, and those are redrawn here from
+// the font's own plain lines.
+
+enum Arm { kUp, kDown, kLeft, kRight };
+
+struct BoxArms {
+  int arm[4] = {0, 0, 0, 0};  // 0 none, 1 single, 2 double
+};
+
+BoxArms ArmsOf(int code) {
+  // up, down, left, right for 179..218
+  static const char* kArms[40] = {
+      "1100", "1110", "1120", "2210", "0210", "0120", "2220", "2200", "0220", "2020",
+      "2010", "1020", "0110", "1001", "1011", "0111", "1101", "0011", "1111", "1102",
+      "2201", "2002", "0202", "2022", "0222", "2202", "0022", "2222", "1022", "2011",
+      "0122", "0211", "2001", "1002", "0102", "0201", "2211", "1122", "1010", "0101"};
+  BoxArms arms;
+  for (int a = 0; a < 4; ++a) arms.arm[a] = kArms[code - 179][a] - '0';
+  return arms;
+}
+
+struct Span {
+  int first = 0;
+  int last = -1;
+  bool Valid() const { return last >= first; }
+};
+
+// The runs of lit pixels along a line of a glyph.
+std::vector<Span> Runs(const std::vector<bool>& lit) {
+  std::vector<Span> runs;
+  for (int i = 0; i < static_cast<int>(lit.size()); ++i) {
+    if (!lit[i]) continue;
+    if (runs.empty() || runs.back().last != i - 1) runs.push_back(Span{i, i});
+    runs.back().last = i;
+  }
+  return runs;
+}
+
+std::vector<bool> Column(const std::vector<uint8_t>& g, int x) {
+  std::vector<bool> lit;
+  for (uint8_t row : g) lit.push_back((row & (0x80 >> x)) != 0);
+  return lit;
+}
+
+std::vector<bool> Row(const std::vector<uint8_t>& g, int y) {
+  std::vector<bool> lit;
+  for (int x = 0; x < 8; ++x) lit.push_back((g[y] & (0x80 >> x)) != 0);
+  return lit;
+}
+
+// Where the plain lines of a font lie: rows of the horizontal lines, columns of the vertical.
+struct LineGeometry {
+  Span h_single, h_upper, h_lower;
+  Span v_single, v_left, v_right;
+};
+
+std::optional<LineGeometry> MeasureLines(const std::array<Choice, 256>& font, std::string& error) {
+  const auto hs = Runs(Column(font[196].rows, 0));
+  const auto hd = Runs(Column(font[205].rows, 0));
+  const auto vs = Runs(Row(font[179].rows, 0));
+  const auto vd = Runs(Row(font[186].rows, 0));
+  if (hs.size() != 1 || hd.size() != 2 || vs.size() != 1 || vd.size() != 2) {
+    error = "the plain frame lines 179, 186, 196, 205 of the " + std::to_string(font[196].rows.size()) +
+            "-row font are not one and two straight lines";
+    return std::nullopt;
+  }
+  return LineGeometry{hs[0], hd[0], hd[1], vs[0], vd[0], vd[1]};
+}
+
+// What an arm's edge must look like: the runs its lines leave on the cell's border.
+std::vector<Span> EdgeOf(const LineGeometry& lines, int arm, int type) {
+  const bool horizontal = arm == kLeft || arm == kRight;
+  if (type == 0) return {};
+  if (type == 1) return {horizontal ? lines.h_single : lines.v_single};
+  return horizontal ? std::vector<Span>{lines.h_upper, lines.h_lower} : std::vector<Span>{lines.v_left, lines.v_right};
+}
+
+bool SameRuns(const std::vector<Span>& a, const std::vector<Span>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].first != b[i].first || a[i].last != b[i].last) return false;
+  }
+  return true;
+}
+
+bool Joins(const std::vector<uint8_t>& g, const LineGeometry& lines, const BoxArms& arms) {
+  const int h = static_cast<int>(g.size());
+  return SameRuns(Runs(Row(g, 0)), EdgeOf(lines, kUp, arms.arm[kUp])) &&
+         SameRuns(Runs(Row(g, h - 1)), EdgeOf(lines, kDown, arms.arm[kDown])) &&
+         SameRuns(Runs(Column(g, 0)), EdgeOf(lines, kLeft, arms.arm[kLeft])) &&
+         SameRuns(Runs(Column(g, 7)), EdgeOf(lines, kRight, arms.arm[kRight]));
+}
+
+// Draws a frame character from its arms. Each line of an arm runs from the cell's edge to the
+// lines across its path: through them when one of the two is single and the arm goes on beyond,
+// to the nearer line where the crossing structure goes on on that line's side, else to the far one.
+std::vector<uint8_t> DrawFrameCharacter(const LineGeometry& lines, const BoxArms& arms, int height) {
+  std::vector<uint8_t> g(height, 0);
+  auto fill = [&](int x0, int x1, int y0, int y1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) g[y] = static_cast<uint8_t>(g[y] | (0x80 >> x));
+    }
+  };
+  for (int arm = 0; arm < 4; ++arm) {
+    const int type = arms.arm[arm];
+    if (type == 0) continue;
+    const bool horizontal = arm == kLeft || arm == kRight;
+    const int opposite = arm ^ 1;
+    const int cross_a = horizontal ? kUp : kLeft;     // the crossing arms, in the order of
+    const int cross_b = horizontal ? kDown : kRight;  // the arm's two lines (upper/left first)
+    const int cross_type = std::max(arms.arm[cross_a], arms.arm[cross_b]);
+    const bool through = arms.arm[cross_a] != 0 && arms.arm[cross_b] != 0;
+    const int extent = horizontal ? 8 : height;
+    const int edge = (arm == kRight || arm == kDown) ? extent - 1 : 0;
+    const int far_edge = extent - 1 - edge;
+    // The crossing lines, nearest to this arm's edge first.
+    std::vector<Span> crossing;
+    if (cross_type == 1) {
+      crossing = {horizontal ? lines.v_single : lines.h_single};
+    } else if (cross_type == 2) {
+      crossing = horizontal ? std::vector<Span>{lines.v_left, lines.v_right}
+                            : std::vector<Span>{lines.h_upper, lines.h_lower};
+      if (edge != 0) std::swap(crossing[0], crossing[1]);
+    }
+    auto far_side = [&](const Span& s) { return edge == 0 ? s.last : s.first; };
+    std::vector<std::pair<Span, int>> own;  // each line of the arm with its side
+    if (type == 1) {
+      own.push_back({horizontal ? lines.h_single : lines.v_single, -1});
+    } else {
+      own.push_back({horizontal ? lines.h_upper : lines.v_left, cross_a});
+      own.push_back({horizontal ? lines.h_lower : lines.v_right, cross_b});
+    }
+    for (const auto& [span, side] : own) {
+      int stop = far_edge;
+      const bool crosses = arms.arm[opposite] != 0 && (type == 1 || cross_type == 1);
+      if (cross_type == 1 && !crosses) {
+        stop = far_side(crossing[0]);
+      } else if (cross_type == 2 && !crosses) {
+        const bool near = type == 1 ? through : arms.arm[side] != 0;
+        stop = far_side(near ? crossing[0] : crossing[1]);
+      }
+      if (horizontal) {
+        fill(edge, stop, span.first, span.last);
+      } else {
+        fill(span.first, span.last, edge, stop);
+      }
+    }
+  }
+  return g;
+}
+
+bool JoinFrames(std::array<Choice, 256>& font, const std::vector<ConsoleFont>& fonts, int height,
+                const std::array<CodeMeaning, 256>& set, std::string& error) {
+  const auto lines = MeasureLines(font, error);
+  if (!lines) return false;
+  for (int code = 179; code <= 218; ++code) {
+    const BoxArms arms = ArmsOf(code);
+    if (Joins(font[code].rows, *lines, arms)) continue;
+    // Another font may have one that fits; else draw it.
+    bool found = false;
+    for (const ConsoleFont& other : fonts) {
+      if (other.height != height) continue;
+      for (size_t g = 0; g < other.meanings.size() && !found; ++g) {
+        for (char32_t ch : other.meanings[g]) {
+          if (ch == set[code].first && Joins(other.glyphs[g], *lines, arms)) {
+            font[code].rows = other.glyphs[g];
+            font[code].source = Source::Borrowed;
+            font[code].from = other.name;
+            found = true;
+            break;
+          }
+        }
+      }
+    }
+    if (found) continue;
+    font[code].rows = DrawFrameCharacter(*lines, arms, height);
+    font[code].source = Source::Joined;
+    font[code].from.clear();
+    if (!Joins(font[code].rows, *lines, arms)) {
+      error = "cannot draw frame character " + std::to_string(code);
+      return false;
+    }
   }
   return true;
 }
@@ -345,7 +563,7 @@ int main(int argc, char** argv) {
   }
 
   if (report) {
-    const char* kinds[] = {"own", "borrowed", "from 16 rows", "drawn", "blank"};
+    const char* kinds[] = {"own", "borrowed", "from 16 rows", "drawn", "blank", "redrawn to join"};
     for (const auto* font : {&f8, &f14, &f16}) {
       for (int code = 0; code < 256; ++code) {
         const Choice& c = (*font)[code];
