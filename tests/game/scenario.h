@@ -38,6 +38,11 @@ struct PageShown {
   int32_t page = 0;
   std::vector<uint8_t> page0, page1;
   int64_t Tick() const { return cycles / kCyclesPerTick; }
+  // The tick in which the game goes on: showing a page returns at the frame after the switch.
+  int64_t TickAfter() const {
+    const int64_t frame = (cycles * 60) / kPitHz + 1;
+    return ((frame * kPitHz + 59) / 60) / kCyclesPerTick;
+  }
   const std::vector<uint8_t>& Shown() const { return page == kPage0 ? page0 : page1; }
 };
 

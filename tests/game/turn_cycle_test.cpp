@@ -169,7 +169,7 @@ TEST(Commands, QuitThenYesLeavesThroughTheClosingScreen) {
   EXPECT_EQ(At(closing.page0, 0, 0), 1);
   EXPECT_EQ(At(closing.page0, 249, 80), 1);
   // One second of the closing screen, then black and the cleared text screen.
-  EXPECT_EQ(m.NowCycles(), (closing.Tick() + 18) * kTick);
+  EXPECT_EQ(m.NowCycles(), (closing.TickAfter() + 18) * kTick);
   const auto end_page = PageCopy(m, kPage0);
   EXPECT_EQ(std::count(end_page.begin(), end_page.end(), 0), 640 * 350);
   EXPECT_EQ(m.Mode(), ScreenMode::Text);
