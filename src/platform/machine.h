@@ -89,7 +89,7 @@ class Machine {
   // ---- Files and randomness ---------------------------------------------------------------
   int16_t FileExists(std::string_view file_name);  // -1 when it can be opened, else 0
   GameFiles& Files() { return files_; }
-  // Why a file could not be written: one line on stderr, also kept for the tests to read.
+  // Why a file could not be written or was refused: one line on stderr, kept for the tests.
   void ReportError(std::string_view reason);
   const std::vector<std::string>& ReportedErrors() const { return reported_errors_; }
   Random& Rng() { return random_; }
