@@ -57,17 +57,9 @@ int AdjustedScore(const Game& g, int column, int row, int captures) {
   return score;
 }
 
-void ComputerTurn(Game& g) {
-  const bool red = g.CurrentPlayer == kRed;
-  const int mover = red ? kRedColour : kGreenColour;
-  const int other = red ? kGreenColour : kRedColour;
-  const Picture piece = red ? Picture::RedPiece : Picture::GreenPiece;
-
-  // The turn indicator: all three frames in their colours, then the mover's in yellow.
-  DrawPanelFrame(g.m, kRed, kRedColour);
-  DrawPanelFrame(g.m, kGreen, kGreenColour);
-  DrawPanelFrame(g.m, kBlue, kBlueColour);
-  DrawPanelFrame(g.m, g.CurrentPlayer, 14);
+bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
+  const int mover = g.CurrentPlayer == kRed ? kRedColour : kGreenColour;
+  const int other = g.CurrentPlayer == kRed ? kGreenColour : kRedColour;
 
   std::array<Candidate, 201> candidates{};  // entries 1..count
   int count = 0;
@@ -86,35 +78,51 @@ void ComputerTurn(Game& g) {
     c.score = static_cast<int16_t>(total);
     any = any || total > 0;
   }
+  if (!any) return false;
 
-  if (any) {
-    int best = 0;
-    int16_t best_score = 0;
-    for (int k = 1; k <= count; ++k) {
-      Candidate& c = candidates[k];
-      if (c.score == 0) continue;
-      c.score = static_cast<int16_t>(AdjustedScore(g, c.column, c.row, c.score));
-      if (c.score >= best_score) {
-        best = k;
-        best_score = c.score;
-      }
+  int best = 0;
+  int16_t best_score = 0;
+  for (int k = 1; k <= count; ++k) {
+    Candidate& c = candidates[k];
+    if (c.score == 0) continue;
+    c.score = static_cast<int16_t>(AdjustedScore(g, c.column, c.row, c.score));
+    if (c.score >= best_score) {
+      best = k;
+      best_score = c.score;
     }
-    const Candidate& chosen = candidates[best];
-    g.MoveColumn = chosen.column;
-    g.MoveRow = chosen.row;
+  }
+  chosen_column = candidates[best].column;
+  chosen_row = candidates[best].row;
+  return true;
+}
 
+void ComputerTurn(Game& g) {
+  const bool red = g.CurrentPlayer == kRed;
+  const int mover = red ? kRedColour : kGreenColour;
+  const int other = red ? kGreenColour : kRedColour;
+  const Picture piece = red ? Picture::RedPiece : Picture::GreenPiece;
+
+  // The turn indicator: all three frames in their colours, then the mover's in yellow.
+  DrawPanelFrame(g.m, kRed, kRedColour);
+  DrawPanelFrame(g.m, kGreen, kGreenColour);
+  DrawPanelFrame(g.m, kBlue, kBlueColour);
+  DrawPanelFrame(g.m, g.CurrentPlayer, 14);
+
+  int16_t column = 0, row = 0;
+  if (ChooseComputerMove(g, column, row)) {
+    g.MoveColumn = column;
+    g.MoveRow = row;
     g.RedCantMove = 0;
     g.GreenCantMove = 0;
     for (int k = 0; k < 4; ++k) {
-      DrawCell(g, chosen.column, chosen.row, Picture::Empty);
+      DrawCell(g, column, row, Picture::Empty);
       g.m.WaitTicks(3);
-      DrawCell(g, chosen.column, chosen.row, piece);
+      DrawCell(g, column, row, piece);
       g.m.WaitTicks(3);
     }
     if (g.SoundOff == 0) CaptureClick(g.m);
     g.m.WaitSeconds(1);
-    for (Direction direction : kDirections)
-      CaptureWalk(g, chosen.column, chosen.row, direction, mover, kBlueColour, other, true);
+    for (Direction direction : kDirections) CaptureWalk(g, column, row, direction, mover, kBlueColour, other, true);
   } else {
     if (red) {
       g.RedCantMove = 1;

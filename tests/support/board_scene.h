@@ -3,7 +3,7 @@
 //
 //   BoardScene      a headless machine (a WatchedMachine) in graphics mode in a TempGameDir, a Game with its
 //                   geometry, the pictures cut from the real KORVANE.OV2 when the build made it
-//                   (else from PaintTestSheet), and the board cleared:
+//                   (else from PaintTestSheet), the board cleared and BoardNumber 1:
 //                     BoardScene s;                         // or BoardScene s(Sheet::Synthetic);
 //                     s.Lay({"................", ... 11 rows ...});
 //                     EXPECT_EQ(s.Read()[4], "..BRG...........");

@@ -55,9 +55,10 @@ void PaintBanners(Canvas& c) {
   c.ShadowText("PRESS Y OR N", x + 68 - 48, SheetY(5) + 26, 16, kWhite, kBlack);
 }
 
-// The panel a player's count is written in: the game draws the frame at (x1,y1)-(x2,y2).
+// The panel a player's count is written in: the game draws the frame at (x1,y1)-(x2,y2)
+// in the player's colour, or yellow for the player to move.
 void ScorePanel(Canvas& c, int x1, int y1, int x2, int y2, int colour) {
-  Recess(c, x1 - 1, y1 - 1, x2 + 1, y2 + 1);
+  c.Panel(x1 - 4, y1 - 4, x2 + 4, y2 + 4, kLightGrey, kWhite, kDarkGrey, 2);
   c.Outline(x1 - 1, y1 - 1, x2 + 1, y2 + 1, kBlack);
   c.Outline(x1, y1, x2, y2, colour);
   c.Fill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, colour);
@@ -102,6 +103,9 @@ void PaintBoardPicture(Canvas& c) {
   PaintSheetRow(c);
   PaintBanners(c);
 
+  // The board line "BOARD: n" is written in black on grey at (284,41): a sunk plate round it.
+  Recess(c, 279, 38, 352, 51);
+  c.ShadowText("KORVANE", 11, 13, 14, kBlue, kDarkGrey);
   ScorePanel(c, 78, 8, 211, 31, kBlue);
   ScorePanel(c, 248, 8, 382, 31, kRed);
   ScorePanel(c, 418, 8, 551, 31, kGreen);

@@ -11,7 +11,7 @@ namespace korvane::art {
 
 namespace {
 
-constexpr int kCellW = 8, kCellH = 6;  // one square of a small board
+constexpr int kCellW = 9, kCellH = 7;  // one square of a small board
 constexpr int kMiniW = 16 * kCellW + 1, kMiniH = 11 * kCellH + 1;
 
 // A fixed scatter of pieces, the same on every run, to show "somewhere at random".
@@ -24,7 +24,7 @@ struct Scatter {
 };
 
 void MiniCell(Canvas& c, int x, int y, int value, bool random) {
-  // (x, y) is the cell's top-left inside the grid lines: 7 x 5 pixels.
+  // (x, y) is the cell's top-left inside the grid lines: 8 x 6 pixels.
   const int x2 = x + kCellW - 2, y2 = y + kCellH - 2;
   switch (value) {
     case 1: case 2: case 4: {
@@ -40,14 +40,17 @@ void MiniCell(Canvas& c, int x, int y, int value, bool random) {
       break;
     }
     case 8:
+      if (random) {
+        c.Outline(x + 1, y + 1, x2 - 1, y2 - 1, kDarkGrey);
+        break;
+      }
+      // Two courses of bricks.
       c.Fill(x, y, x2, y2, kDarkGrey);
       c.HLine(x, x2, y + 2, kBlack);
-      c.Pixel(x + 3, y, kBlack);
-      c.Pixel(x + 3, y + 1, kBlack);
-      c.Pixel(x + 1, y + 3, kBlack);
-      c.Pixel(x + 1, y + 4, kBlack);
-      c.Pixel(x + 5, y + 3, kBlack);
-      c.Pixel(x + 5, y + 4, kBlack);
+      c.VLine(x + 4, y, y + 1, kBlack);
+      c.VLine(x + 1, y + 3, y2, kBlack);
+      c.VLine(x + 6, y + 3, y2, kBlack);
+      c.HLine(x, x2, y, kLightGrey);
       break;
     default: break;
   }
@@ -75,7 +78,7 @@ void MiniBoard(Canvas& c, int x, int y, int number) {
           row = rng.Next(11) + 1;
         } while (cells[col][row] != 0);
         cells[col][row] = colours[k];
-        random[col][row] = colours[k] != 8 || number == 7;
+        random[col][row] = true;
       }
     }
   }
@@ -90,26 +93,36 @@ void MiniBoard(Canvas& c, int x, int y, int number) {
   }
 }
 
+// A raised key with a digit on it, as on the keyboard.
+void KeyCap(Canvas& c, int x, int y, char digit) {
+  c.Outline(x, y, x + 21, y + 19, kBlack);
+  c.Panel(x + 1, y + 1, x + 20, y + 18, kLightGrey, kWhite, kDarkGrey, 2);
+  c.Text(std::string(1, digit), x + 7, y + 3, 14, kBlack);
+}
+
 }  // namespace
 
 void PaintChoicePicture(Canvas& c) {
   PaintSurround(c);
-  c.CentredText("CHOOSE A BOARD", 320, 14, 16, kBlue);
-  // Four boards above, three below, each with its number and what is placed at random.
+  c.ShadowText("CHOOSE A BOARD", 320 - 56, 10, 16, kBlue, kWhite);
+  // Four boards above, three below, each on a plate with its key and what comes at random.
   for (int n = 1; n <= 7; ++n) {
     const int row = n <= 4 ? 0 : 1;
     const int slot = n <= 4 ? n - 1 : n - 5;
     const int slots = row == 0 ? 4 : 3;
-    const int pitch = 156;
+    constexpr int pitch = 158;
     const int left = 320 - (slots * pitch) / 2 + (pitch - kMiniW) / 2;
     const int x = left + slot * pitch;
-    const int y = row == 0 ? 64 : 190;
+    const int y = row == 0 ? 68 : 200;
+    c.Panel(x - 4, y - 30, x + kMiniW + 3, y + kMiniH + 19, kLightGrey, kWhite, kDarkGrey, 1);
+    c.Text("BOARD", x + kMiniW / 2 - 36, y - 20, 8, kBlack);
+    KeyCap(c, x + kMiniW / 2 + 10, y - 26, static_cast<char>('0' + n));
     MiniBoard(c, x, y, n);
-    c.CentredText("BOARD " + std::to_string(n), x + kMiniW / 2, y - 14, 8, kBlack);
-    if (n == 5 || n == 6) c.CentredText("+ PIECES AT RANDOM", x + kMiniW / 2, y + kMiniH + 5, 8, kRed);
-    if (n == 7) c.CentredText("ALL AT RANDOM", x + kMiniW / 2, y + kMiniH + 5, 8, kRed);
+    const char* note = n == 7 ? "ALL AT RANDOM" : (n >= 5 ? "PIECES AT RANDOM" : nullptr);
+    if (note) c.CentredText(note, x + kMiniW / 2, y + kMiniH + 6, 8, kRed);
   }
-  c.CentredText("PRESS 1 TO 7", 320, 308, 16, kBlue);
+  c.Panel(196, 314, 443, 339, kLightGrey, kDarkGrey, kWhite, 1);
+  c.CentredText("PRESS A KEY FROM 1 TO 7", 320, 319, 16, kBlue);
 }
 
 }  // namespace korvane::art

@@ -9,6 +9,7 @@
 
 #include "canvas.h"
 #include "pictures.h"
+#include "preview.h"
 #include "platform/png_writer.h"
 
 namespace {
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+  }
+  if (!png_dir.empty() && !korvane::art::WritePreviews(out_dir, png_dir)) {
+    std::fprintf(stderr, "mkpictures: cannot write the previews\n");
+    return 1;
   }
   return 0;
 }

@@ -2,6 +2,8 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace korvane::art {
 
@@ -22,14 +24,16 @@ void DrawTile(Canvas& c, int x1, int y1, int x2, int y2, Shades s) {
   // The stud: about two thirds of the tile, a little wider than tall so that it looks round
   // on the screen, whose pixels are taller than wide.
   const int sw = std::max(4, w * 2 / 3), sh = std::max(4, h * 2 / 3);
-  const int sx1 = x1 + (w - sw) / 2, sy1 = y1 + (h - sh) / 2 + (h >= 16 ? 1 : 0);
+  const int sx1 = x1 + (w - sw) / 2, sy1 = y1 + (h - sh) / 2;
   const int sx2 = sx1 + sw - 1, sy2 = sy1 + sh - 1;
-  c.Ellipse(sx1 + 1, sy1 + 1, sx2, sy2, s.light);   // lit lower right rim
-  c.Ellipse(sx1, sy1, sx2 - 1, sy2 - 1, s.dark);    // shaded upper left rim: the stud is sunk
-  c.Ellipse(sx1 + 1, sy1 + 1, sx2 - 1, sy2 - 1, s.body);
+  c.Ellipse(sx1 + 1, sy1 + 1, sx2 + 1, sy2 + 1, s.dark);  // the dome's shadow on the tile
+  c.Ellipse(sx1, sy1, sx2, sy2, s.light);                  // its lit rim
+  c.Ellipse(sx1 + 1, sy1 + 1, sx2, sy2, s.body);
   if (sw >= 10 && sh >= 8) {
-    // A glint in the upper left of the stud.
-    c.Ellipse(sx1 + sw / 5, sy1 + sh / 5, sx1 + sw / 5 + sw / 4, sy1 + sh / 5 + sh / 6, s.light);
+    // A glint in the upper left of the dome.
+    const int gx = sx1 + sw / 4, gy = sy1 + sh / 4;
+    c.HLine(gx, gx + sw / 6, gy, s.light);
+    c.HLine(gx - 1, gx + sw / 6 - 1, gy + 1, s.light);
   }
 }
 
@@ -80,17 +84,14 @@ void DrawSquare(Canvas& c, int x, int y, Square square) {
       c.Fill(x + 1, y + 1, x2 - 1, y2 - 1, kYellow);
       c.Bevel(x + 1, y + 1, x2 - 1, y2 - 1, kWhite, kBrown);
       // A four-pointed star: "play here".
-      const int cx = x + 16, cy = y + 11;
-      for (int dy = -8; dy <= 8; ++dy) {
-        const int half = (8 - std::abs(dy)) * 3 / 2 / ((std::abs(dy) < 2) ? 1 : 2);
-        c.HLine(cx - half, cx + half + 1, cy + dy, kMagenta);
+      const double cx = x + 17.0, cy = y + 12.0;
+      for (int py = y + 2; py <= y2 - 2; ++py) {
+        for (int px = x + 2; px <= x2 - 2; ++px) {
+          const double u = std::abs(px + 0.5 - cx) / 13.0, v = std::abs(py + 0.5 - cy) / 10.0;
+          const double star = std::pow(u, 0.6) + std::pow(v, 0.6);
+          if (star <= 1.0) c.Pixel(px, py, star <= 0.45 && px < cx && py < cy ? kLightMagenta : kMagenta);
+        }
       }
-      for (int dx = -11; dx <= 11; ++dx) {
-        const int half = std::max(0, (11 - std::abs(dx)) / 4);
-        c.VLine(cx + dx + (dx > 0 ? 1 : 0), cy - half, cy + half, kMagenta);
-      }
-      c.Pixel(cx, cy - 1, kLightMagenta);
-      c.Pixel(cx - 1, cy - 1, kLightMagenta);
       break;
     }
   }
