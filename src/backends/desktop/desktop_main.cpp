@@ -1,12 +1,112 @@
 #include "backends/desktop/desktop_main.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backends/desktop/desktop_machine.h"
+#include "backends/desktop/desktop_options.h"
 
 namespace korvane {
 
-int RunDesktop(int, char**, const Program&) {
-  std::fprintf(stderr, "korvane: the desktop window is not built yet\n");
-  return 1;
+namespace {
+
+void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
+
+void CatchStopSignals() {
+  struct sigaction action{};
+  action.sa_handler = OnDesktopStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// A fixed sequence of the game's kinds of waits, measured against the clock: how late each
+// wait ends after its tick boundary, and whether the lateness ever adds up.
+int RunPacingTest(DesktopMachine& m, int seconds) {
+  m.SetGraphicsMode();
+  static constexpr int16_t kPattern[] = {1, 2, 3, 1, 5, -1, 4, 9, 1, 1, 2, 7, -1, 3};  // -1: a second
+  m.WaitTicks(1);
+  int64_t tick = m.NowCycles() / kCyclesPerTick;
+  const int64_t first_tick = tick;
+  const int64_t last_tick = first_tick + static_cast<int64_t>(seconds * kTicksPerSecond);
+  double worst_ms = 0, sum_ms = 0, end_ms = 0;
+  int waits = 0, slips = 0;
+  for (size_t i = 0; tick < last_tick; ++i) {
+    const int16_t n = kPattern[i % std::size(kPattern)];
+    if (n < 0) {
+      m.WaitSeconds(1);
+      tick += 18;
+    } else {
+      m.WaitTicks(n);
+      tick += n;
+    }
+    const auto now = DesktopMachine::Clock::now();
+    const double late_ms = std::chrono::duration<double, std::milli>(now - m.TimeOfCycles(tick * kCyclesPerTick)).count();
+    if (m.NowCycles() / kCyclesPerTick != tick) {
+      ++slips;  // a wait ran past a whole tick: the sequence lost time
+      tick = m.NowCycles() / kCyclesPerTick;
+    }
+    worst_ms = std::max(worst_ms, late_ms);
+    sum_ms += late_ms;
+    end_ms = late_ms;
+    ++waits;
+    // Something to present, and a few polls, as the game does between its waits.
+    const int x = static_cast<int>((tick - first_tick) % 640);
+    m.FillRect(x, 340, x, 349, 14);
+    for (int k = 0; k < 5; ++k) m.PollInput(0);
+  }
+  const double total_s = static_cast<double>(tick - first_tick) / kTicksPerSecond;
+  std::printf("pacing: %d waits over %.1f s; end of the last wait %.3f ms after its tick, worst %.3f ms, mean %.3f ms; "
+              "%d slipped a tick\n",
+              waits, total_s, end_ms, worst_ms, sum_ms / std::max(1, waits), slips);
+  return 0;
+}
+
+}  // namespace
+
+int RunDesktop(int argc, char** argv, const Program& program) {
+  std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const ParsedCommandLine cl = ParseDesktopCommandLine(args);
+  switch (cl.action) {
+    case ParsedCommandLine::Action::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case ParsedCommandLine::Action::Version:
+      std::printf("%s\n", kVersionText);
+      return 0;
+    case ParsedCommandLine::Action::Error:
+      std::fprintf(stderr, "korvane: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      return 2;
+    case ParsedCommandLine::Action::Run:
+      break;
+  }
+  const DesktopOptions& options = cl.options;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.game_dir, ec)) {
+    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
+    return 1;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && (!wayland || !*wayland)) {
+    std::fprintf(stderr, "korvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                         "korvane --headless runs without one\n");
+    return 1;
+  }
+  CatchStopSignals();
+  try {
+    DesktopMachine machine(options);
+    if (options.pacing_seconds > 0) return RunPacingTest(machine, options.pacing_seconds);
+    return program(machine);
+  } catch (const MachineStop& stop) {
+    return stop.exit_code;
+  } catch (const DesktopUnavailable& e) {
+    std::fprintf(stderr, "korvane: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace korvane

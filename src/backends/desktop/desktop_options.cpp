@@ -1,0 +1,126 @@
+#include "backends/desktop/desktop_options.h"
+
+#include <charconv>
+#include <optional>
+
+namespace korvane {
+
+namespace {
+
+std::optional<int> WholeNumber(const std::string& text, int min, int max) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min || value > max) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: korvane [OPTION]...\n"
+         "Play KORVANE: BLUE against RED and GREEN on a 16 x 11 board.\n"
+         "\n"
+         "Window and sound:\n"
+         "  --dir DIR            game directory with the pictures, scores and saved game\n"
+         "                       (default: the current directory)\n"
+         "  --aspect 4:3|square  picture shape: as on the 4:3 monitor (default) or square pixels\n"
+         "  --scale N            open the window at N times 640 x 480 (default: the largest\n"
+         "                       whole N that fits the desktop)\n"
+         "  --fullscreen         start in fullscreen\n"
+         "  --no-mouse           play with the keyboard only\n"
+         "  --speaker filtered|raw\n"
+         "                       speaker sound softened like a real speaker (default) or raw\n"
+         "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --help               show this help and leave\n"
+         "  --version            show the version and leave\n"
+         "\n"
+         "Keys in the window: Alt+Enter or F11 fullscreen on and off, Ctrl+F5 save a screenshot\n"
+         "in the pictures folder, Ctrl+F8 sound mute on and off.\n"
+         "\n"
+         "Automation (no window):\n"
+         "  korvane --headless --script FILE [--dir GAMEDIR] [--out OUTDIR]\n"
+         "          [--clock HH:MM:SS.cc] [--no-mouse] [--max-ticks N]\n"
+         "  runs the game on a virtual clock from a script of keys, clicks and snapshots.\n";
+}
+
+ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) {
+  ParsedCommandLine out;
+  auto fail = [&](std::string why) {
+    out.action = ParsedCommandLine::Action::Error;
+    out.error = std::move(why);
+    return out;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inline_value;
+    if (name.rfind("--", 0) == 0) {
+      if (const auto eq = name.find('='); eq != std::string::npos) {
+        inline_value = name.substr(eq + 1);
+        name.resize(eq);
+      }
+    }
+    const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
+                             name == "--speaker" || name == "--volume" || name == "--pacing-test";
+    std::string value;
+    if (takes_value) {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return fail("option " + name + " needs a value");
+      }
+    } else if (inline_value) {
+      return fail("option " + name + " takes no value");
+    }
+
+    if (name == "--help" || name == "-h") {
+      out.action = ParsedCommandLine::Action::Help;
+      return out;
+    } else if (name == "--version") {
+      out.action = ParsedCommandLine::Action::Version;
+      return out;
+    } else if (name == "--dir") {
+      if (value.empty()) return fail("option --dir needs a directory");
+      out.options.game_dir = value;
+    } else if (name == "--aspect") {
+      if (value == "4:3" || value == "4/3" || value == "monitor") {
+        out.options.aspect = Aspect::FourThree;
+      } else if (value == "square" || value == "1:1") {
+        out.options.aspect = Aspect::Square;
+      } else {
+        return fail("--aspect takes 4:3 or square, not '" + value + "'");
+      }
+    } else if (name == "--scale") {
+      const auto n = WholeNumber(value, 1, 16);
+      if (!n) return fail("--scale takes a whole number 1..16, not '" + value + "'");
+      out.options.scale = *n;
+    } else if (name == "--fullscreen") {
+      out.options.fullscreen = true;
+    } else if (name == "--no-mouse") {
+      out.options.mouse = false;
+    } else if (name == "--speaker") {
+      if (value == "filtered") {
+        out.options.speaker = SpeakerModel::Filtered;
+      } else if (value == "raw") {
+        out.options.speaker = SpeakerModel::Raw;
+      } else {
+        return fail("--speaker takes filtered or raw, not '" + value + "'");
+      }
+    } else if (name == "--volume") {
+      const auto n = WholeNumber(value, 0, 100);
+      if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
+      out.options.volume = *n;
+    } else if (name == "--pacing-test") {
+      const auto n = WholeNumber(value, 1, 3600);
+      if (!n) return fail("--pacing-test takes seconds 1..3600, not '" + value + "'");
+      out.options.pacing_seconds = *n;
+    } else {
+      return fail("unknown option '" + args[i] + "'");
+    }
+  }
+  return out;
+}
+
+}  // namespace korvane

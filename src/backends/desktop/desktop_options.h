@@ -1,0 +1,40 @@
+// The command line of the windowed game: how the window looks, sounds and where the game lives.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+enum class Aspect { FourThree, Square };
+enum class SpeakerModel { Filtered, Raw };
+
+struct DesktopOptions {
+  std::filesystem::path game_dir = ".";
+  Aspect aspect = Aspect::FourThree;
+  int scale = 0;  // 0: the largest whole scale that fits the desktop
+  bool fullscreen = false;
+  bool mouse = true;
+  SpeakerModel speaker = SpeakerModel::Filtered;
+  int volume = 50;  // 0..100
+  // Instead of the game, run a fixed sequence of waits for this many seconds and report how
+  // far the clock strayed (for the pacing benchmark; not in the usage text).
+  int pacing_seconds = 0;
+};
+
+// What the command line asks for.
+struct ParsedCommandLine {
+  enum class Action { Run, Help, Version, Error } action = Action::Run;
+  DesktopOptions options;
+  std::string error;  // for Action::Error: what was wrong
+};
+
+ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args);
+
+// The usage text listing every option, the automation mode's too.
+std::string UsageText();
+
+constexpr const char* kVersionText = "korvane 1.1";
+
+}  // namespace korvane

@@ -1,0 +1,71 @@
+#include "backends/desktop/screen_picture.h"
+
+#include "platform/fonts.h"
+#include "platform/png_writer.h"
+#include "platform/types.h"
+
+namespace korvane {
+
+uint32_t EgaArgb(int colour) { return 0xFF000000u | kEgaPalette[static_cast<size_t>(colour & 15)]; }
+
+void ComposeGraphics(const DisplayMemory& display, int32_t page, std::vector<uint8_t>& scratch,
+                     std::vector<uint32_t>& argb) {
+  display.CopyPage(page, scratch);
+  argb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  for (size_t i = 0; i < argb.size() && i < scratch.size(); ++i) argb[i] = EgaArgb(scratch[i]);
+}
+
+void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb) {
+  argb.assign(static_cast<size_t>(kTextPictureWidth) * kTextPictureHeight, EgaArgb(0));
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kColumns; ++col) {
+      const auto c = static_cast<uint8_t>(text.At(row, col));
+      const uint8_t attr = text.AttributeAt(row, col);
+      const uint32_t fg = EgaArgb(attr & 15);
+      const uint32_t bg = EgaArgb((attr >> 4) & 7);
+      const uint8_t* glyph = kFont8x16 + static_cast<size_t>(c) * 16;
+      for (int y = 0; y < 16; ++y) {
+        uint32_t* line = &argb[static_cast<size_t>((row - 1) * 16 + y) * kTextPictureWidth + (col - 1) * 8];
+        for (int x = 0; x < 8; ++x) line[x] = (glyph[y] & (0x80 >> x)) ? fg : bg;
+      }
+    }
+  }
+}
+
+const char* const kPointerShape[kPointerHeight] = {
+    "B...........",
+    "BB..........",
+    "BWB.........",
+    "BWWB........",
+    "BWWWB.......",
+    "BWWWWB......",
+    "BWWWWWB.....",
+    "BWWWWWWB....",
+    "BWWWWWWWB...",
+    "BWWWWWWWWB..",
+    "BWWWWWWWWWB.",
+    "BWWWWWWBBBBB",
+    "BWWWBWWB....",
+    "BWWBBWWB....",
+    "BWB..BWWB...",
+    "BB...BWWB...",
+    "B.....BWWB..",
+    "......BWWB..",
+    ".......BB...",
+};
+
+void DrawPointer(std::vector<uint32_t>& argb, int width, int height, int x, int y) {
+  for (int row = 0; row < kPointerHeight; ++row) {
+    const int py = y + row;
+    if (py < 0 || py >= height) continue;
+    for (int col = 0; col < kPointerWidth; ++col) {
+      const int px = x + col;
+      if (px < 0 || px >= width) continue;
+      const char c = kPointerShape[row][col];
+      if (c == '.') continue;
+      argb[static_cast<size_t>(py) * width + px] = EgaArgb(c == 'W' ? 15 : 0);
+    }
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,34 @@
+// The picture the monitor shows: the shown page in the EGA colours or the 80 x 25 text screen,
+// with the mouse pointer on top (the driver draws it over the picture, never into the page).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display_memory.h"
+#include "platform/text_screen.h"
+
+namespace korvane {
+
+constexpr int kTextPictureWidth = 640;   // 80 columns of 8 pixels
+constexpr int kTextPictureHeight = 400;  // 25 rows of 16 pixels
+
+// 0xFFRRGGBB for colour number 0..15.
+uint32_t EgaArgb(int colour);
+
+// The page's 640 x 350 pixels as 0xFFRRGGBB, row by row.
+void ComposeGraphics(const DisplayMemory& display, int32_t page, std::vector<uint8_t>& scratch,
+                     std::vector<uint32_t>& argb);
+// The text screen's 640 x 400 pixels in the 8 x 16 font, the attribute's colours.
+void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb);
+
+// The pointer's size and shape: '.' clear, 'B' black outline, 'W' white; the hot spot is the
+// tip at the top left.
+constexpr int kPointerWidth = 12;
+constexpr int kPointerHeight = 19;
+extern const char* const kPointerShape[kPointerHeight];
+
+// Draws the pointer with its tip at (x, y); the parts off the picture are not drawn.
+void DrawPointer(std::vector<uint32_t>& argb, int width, int height, int x, int y);
+
+}  // namespace korvane

@@ -1,0 +1,54 @@
+// The PC speaker through the sound card: the speaker's timeline rendered as a square wave,
+// sample by sample, softened by a filter like the speaker cone and the PC's case did.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/speaker.h"
+
+namespace korvane {
+
+constexpr int kAudioRate = 48000;
+
+// Renders out.size() samples starting at game time `from_cycles`, each sample the mean level of
+// the speaker over its interval: +1 or -1 while a tone sounds, 0 while it is silent. Tones and
+// notes start and stop inside a sample exactly where the clock says, so the shortest click
+// keeps its length.
+void RenderSquareWave(std::span<const SoundSegment> segments, double from_cycles, double cycles_per_sample,
+                      std::span<float> out);
+
+// A gentle low-pass (two poles at 4.5 kHz) and a DC-blocking high-pass (20 Hz).
+class SpeakerFilter {
+ public:
+  explicit SpeakerFilter(int sample_rate = kAudioRate, double low_pass_hz = 4500.0, double high_pass_hz = 20.0);
+  float Process(float x);
+  void Reset();
+
+ private:
+  double b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;  // the low-pass biquad
+  double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+  double dc_pole_ = 0;                                  // the DC blocker
+  double dc_x1_ = 0, dc_y1_ = 0;
+};
+
+// Keeps the sound card's samples on the game clock: each buffer starts where the last one
+// ended, `delay_cycles` behind the clock, so a tone is heard whole that long after it is given.
+// Small differences between the card's clock and ours are taken out slowly; after a stall
+// (the card stopped, the machine slept) it starts afresh at the right place.
+class AudioTimeline {
+ public:
+  AudioTimeline(double delay_cycles, double cycles_per_sample)
+      : delay_cycles_(delay_cycles), cycles_per_sample_(cycles_per_sample) {}
+  // The game time of the first sample of a buffer of `samples`, asked for at clock `now_cycles`.
+  double NextBuffer(int64_t now_cycles, int samples);
+  double CyclesPerSample() const { return cycles_per_sample_; }
+
+ private:
+  double delay_cycles_;
+  double cycles_per_sample_;
+  double next_cycles_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace korvane
