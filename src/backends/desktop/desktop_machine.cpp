@@ -21,9 +21,11 @@ namespace {
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
-// A poll that found nothing sleeps at most this long (less when an event or a frame comes).
-constexpr auto kIdleSleep = std::chrono::milliseconds(4);
-constexpr int kAudioBufferSamples = 256;  // 5.3 ms at 48 kHz
+constexpr int kAudioBufferSamples = 512;  // 10.7 ms at 48 kHz
+// How far behind the clock the sound card plays, in buffers: a tone given at any moment falls
+// into a buffer not yet rendered, with half a buffer to spare for a late callback. A tone is
+// heard this long plus one buffer after it is given: 16 + 10.7 ms.
+constexpr double kAudioDelayBuffers = 1.5;
 
 double LocalTimeOfDaySeconds() {
   const auto now = std::chrono::system_clock::now();
@@ -97,6 +99,7 @@ void DesktopMachine::OpenWindow() {
 }
 
 void DesktopMachine::OpenAudio() {
+  if (options_.volume == 0) return;  // nothing to hear: no sound card kept busy
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
     return;
@@ -111,7 +114,7 @@ void DesktopMachine::OpenAudio() {
   SDL_AudioSpec have{};
   const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
   // Set up before the device starts calling back.
-  audio_timeline_ = AudioTimeline(2.5 * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
+  audio_timeline_ = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
   audio_scratch_.resize(kAudioBufferSamples * 4);
   const double level = options_.volume / 100.0;
   gain_ = static_cast<float>(0.5 * level * level);  // loudness grows about as the ear hears it
@@ -122,7 +125,7 @@ void DesktopMachine::OpenAudio() {
     return;
   }
   if (have.samples > kAudioBufferSamples) {
-    audio_timeline_ = AudioTimeline(2.5 * have.samples * cycles_per_sample, cycles_per_sample);
+    audio_timeline_ = AudioTimeline(kAudioDelayBuffers * have.samples * cycles_per_sample, cycles_per_sample);
   }
   SDL_PauseAudioDevice(audio_device_, 0);
 }
@@ -203,17 +206,24 @@ void DesktopMachine::SleepUntil(int64_t cycles) {
 }
 
 void DesktopMachine::IdlePoll() {
+  // The game polls because it waits for the player. Sleep until an event comes, or the clock
+  // tick changes (the game sees time only in ticks), or, when a changed picture waits to be
+  // shown, the next display frame. Waking more often would only cost power.
   Service(nullptr);
   const auto now = Clock::now();
-  WaitForEventUntil(std::min(now + kIdleSleep, NextFrameTime(now)));
+  auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
+  if (dirty_ || PictureChanged()) until = std::min(until, NextFrameTime(now));
+  WaitForEventUntil(until);
 }
 
 // ---- Events and presentation -----------------------------------------------------------------
 
 void DesktopMachine::Service(const Clock::time_point* deadline) {
   if (stop_requested_.load()) throw MachineStop{0};
+  // One look at the window system, then everything it brought.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   if (stop_requested_.load()) throw MachineStop{0};
   if (!dirty_ && !PictureChanged()) return;
   const auto now = Clock::now();
