@@ -79,6 +79,12 @@ struct Game {
   int16_t NewBestGame = 0;
   BoardSnapshot snapshot;
 
+  // ---- Game flow (set-up, title, turn cycle, commands) ----
+  // The start of each display page in display memory; made at every game start.
+  std::array<int32_t, 2> PageOffset{};
+  // The LegalMoveList entry the best-move hint chose last.
+  int16_t BestMoveIndex = 0;
+
   const std::array<int16_t, 21>& ColumnX() const { return geometry.ColumnX; }
   const std::array<int16_t, 21>& RowY() const { return geometry.RowY; }
 };

@@ -1,6 +1,8 @@
 #include "platform/game_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,18 +25,48 @@ bool GameFiles::Exists(std::string_view name) const {
   if (!path) return false;
   const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  // A directory cannot be opened as a file the game could read.
+  struct stat info {};
+  const bool is_file = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   ::close(fd);
-  return true;
+  return is_file;
 }
 
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
   const auto path = PathOf(name);
   if (!path) return std::nullopt;
+  std::error_code ec;
+  if (std::filesystem::is_directory(*path, ec)) return std::nullopt;
   std::ifstream in(*path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
+DirectoryLock GameFiles::LockDirectory() const {
+  const int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DirectoryLock();
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd);
+      return DirectoryLock();
+    }
+  }
+  return DirectoryLock(fd);
 }
 
 bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_name, std::span<const uint8_t> bytes,
@@ -51,11 +83,25 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     errno = EINVAL;
     return fail("bad file name");
   }
-  const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  auto injected = [&](ReplaceStep step) {
+    if (before_replace_step && !before_replace_step(step)) {
+      errno = EIO;
+      return true;
+    }
+    return false;
+  };
+  const int fd = injected(ReplaceStep::Create)
+                     ? -1
+                     : ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return fail("cannot create " + temp->string());
+  // The bytes go in two halves; a failing write (a full disk, say) strikes after the first,
+  // so the temporary file is left short.
+  const size_t half = (bytes.size() + 1) / 2;
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const bool fails = done >= half && injected(ReplaceStep::Write);
+    const size_t limit = done < half ? half : bytes.size();
+    const ssize_t n = fails ? -1 : ::write(fd, bytes.data() + done, limit - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       const int saved = errno;
@@ -65,14 +111,16 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (injected(ReplaceStep::Flush) || ::fsync(fd) != 0) {
     const int saved = errno;
     ::close(fd);
     errno = saved;
     return fail("cannot flush " + temp->string());
   }
-  if (::close(fd) != 0) return fail("cannot close " + temp->string());
-  if (::rename(temp->c_str(), path->c_str()) != 0) return fail("cannot rename " + temp->string());
+  if (::close(fd) != 0 || injected(ReplaceStep::Close)) return fail("cannot close " + temp->string());
+  if (injected(ReplaceStep::Rename) || ::rename(temp->c_str(), path->c_str()) != 0) {
+    return fail("cannot rename " + temp->string());
+  }
   const int dir_fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     ::fsync(dir_fd);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,27 @@
 #include <vector>
 
 namespace korvane {
+
+// The steps of a replacement, in their order; a test can make one of them fail.
+enum class ReplaceStep { Create, Write, Flush, Close, Rename };
+
+// An advisory lock on the game directory itself (it survives the renames that replace the
+// files inside, and creates no file). Held until destroyed; two copies of the game in the
+// same directory take turns.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  explicit DirectoryLock(int fd) : fd_(fd) {}
+  DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 class GameFiles {
  public:
@@ -29,6 +51,12 @@ class GameFiles {
   // removed and `error` says why.
   bool ReplaceAtomically(std::string_view name, std::string_view temp_name,
                          std::span<const uint8_t> bytes, std::string* error) const;
+
+  // Waits for the directory lock; an unlocked DirectoryLock when the directory cannot be opened.
+  DirectoryLock LockDirectory() const;
+
+  // For fault tests: asked before each step of a replacement; false makes that step fail.
+  std::function<bool(ReplaceStep)> before_replace_step;
 
  private:
   std::filesystem::path dir_;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display_memory.h"
 #include "platform/game_files.h"
@@ -88,6 +89,9 @@ class Machine {
   // ---- Files and randomness ---------------------------------------------------------------
   int16_t FileExists(std::string_view file_name);  // -1 when it can be opened, else 0
   GameFiles& Files() { return files_; }
+  // Why a file could not be written: one line on stderr, also kept for the tests to read.
+  void ReportError(std::string_view reason);
+  const std::vector<std::string>& ReportedErrors() const { return reported_errors_; }
   Random& Rng() { return random_; }
 
   // ---- The parts, for backends and tests ---------------------------------------------------
@@ -132,6 +136,7 @@ class Machine {
   int32_t shown_page_ = kPage0;
   int font_height_ = 14;
   int empty_polls_ = 0;
+  std::vector<std::string> reported_errors_;
 };
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace korvane {
 
@@ -49,7 +50,8 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     }
     empty_polls_ = 0;
     uint8_t c = key->character;
-    if (c == 0) continue;
+    // The enhanced keyboard's own cursor keys (224 with a scan code) are extended keys too.
+    if (c == 0 || (c == 224 && key->scan != 0)) continue;
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
     if (!allowed.empty() && allowed.find(static_cast<char>(c)) == std::string_view::npos) continue;
     return std::string(1, static_cast<char>(c));
@@ -118,6 +120,11 @@ int16_t Machine::FileExists(std::string_view file_name) {
   file_name = file_name.substr(0, file_name.find('\0'));
   if (file_name.empty()) return 0;
   return files_.Exists(file_name) ? -1 : 0;
+}
+
+void Machine::ReportError(std::string_view reason) {
+  reported_errors_.emplace_back(reason);
+  std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(reason.size()), reason.data());
 }
 
 }  // namespace korvane

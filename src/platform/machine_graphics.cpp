@@ -20,11 +20,16 @@ void Machine::SleepUntilFrameBoundary() {
   SleepUntil((frame * kPitHz + 59) / 60);
 }
 
+// Wait for a retrace to begin (at once when one begins right now), switch the display start
+// as it ends, and return when the next retrace begins: the caller resumes on the new page.
 void Machine::ShowPage(int32_t page_offset) {
   empty_polls_ = 0;
-  SleepUntilFrameBoundary();
+  const int64_t now = NowCycles();
+  const int64_t frame = (now * 60) / kPitHz;
+  if (now != (frame * kPitHz + 59) / 60) SleepUntilFrameBoundary();
   shown_page_ = page_offset;
   OnShownPageChanged();
+  SleepUntilFrameBoundary();
 }
 
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
@@ -80,6 +85,10 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.colours.size() < static_cast<size_t>(image.width) * image.height) {
+    return;
+  }
   for (int row = 0; row < image.height; ++row) {
     for (int col = 0; col < image.width; ++col) {
       display_.SetColour(kPage0, x + col, y + row, image.colours[static_cast<size_t>(row) * image.width + col]);
@@ -124,7 +133,12 @@ void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int
 
 void Machine::DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour,
                             int16_t fill_colour, int16_t border_height, int16_t border_width) {
+  // Only the page's own pixels can change, so a huge box costs no more than the screen.
   auto fill = [&](int ax, int ay, int bx, int by, int colour) {
+    ax = std::max(ax, 0);
+    ay = std::max(ay, 0);
+    bx = std::min(bx, kScreenWidth - 1);
+    by = std::min(by, kScreenHeight - 1);
     for (int y = ay; y <= by; ++y) {
       for (int x = ax; x <= bx; ++x) display_.SetColour(draw_page_, x, y, colour & 15);
     }

@@ -16,6 +16,12 @@ double NoteFrequency(int octave, int semitone) {
 
 namespace {
 
+// A duration in timer cycles; nonsense (negative, not a number, days long) is cut to a sane range.
+int64_t Cycles(double ticks) {
+  if (!(ticks > 0)) return 0;
+  return std::llround(std::min(ticks, 1.0e6) * kCyclesPerTick);
+}
+
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
@@ -128,7 +134,7 @@ int64_t Speaker::Tone(int64_t now_cycles, double freq_hz, double duration_ticks)
   std::lock_guard lock(mutex_);
   SoundSegment segment;
   segment.start_cycles = std::max(now_cycles, queue_end_);
-  segment.length_cycles = std::max<int64_t>(0, std::llround(duration_ticks * kCyclesPerTick));
+  segment.length_cycles = Cycles(duration_ticks);
   segment.sound_cycles = segment.length_cycles;
   segment.freq_hz = freq_hz;
   segment.duration_ticks = duration_ticks;
@@ -144,8 +150,8 @@ int64_t Speaker::Play(int64_t now_cycles, std::string_view music) {
   for (const auto& note : notes) {
     SoundSegment segment;
     segment.start_cycles = at;
-    segment.length_cycles = std::llround(note.duration_ticks * kCyclesPerTick);
-    segment.sound_cycles = std::llround(note.sound_ticks * kCyclesPerTick);
+    segment.length_cycles = Cycles(note.duration_ticks);
+    segment.sound_cycles = Cycles(note.sound_ticks);
     segment.freq_hz = note.freq_hz;
     segment.duration_ticks = note.duration_ticks;
     segment.is_note = true;

@@ -13,6 +13,7 @@ void SplitAttribute(int attribute, int16_t& foreground, int16_t& background);
 
 // How the game writes a number: the sign position (a blank, or "-") and the digits.
 std::string NumberText(long value);
+inline std::string NumberText(int value) { return NumberText(static_cast<long>(value)); }
 // The same for a double in the game's number writing (up to 16 significant digits, no
 // zero before the point, no trailing zeros): 33.333... gives " 33.33333333333334".
 std::string NumberText(double value);

@@ -1,11 +1,14 @@
 // Game end, score board, best game, saved game, undo.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "board/game_state.h"
 
 namespace korvane {
 
-void EndGame(Game& g);         // announcement, RecordResult, ShowScoreBoard; then the caller asks to play again
+void EndGame(Game& g);  // announcement, RecordResult, ShowScoreBoard; then the caller asks to play again
 void RecordResult(Game& g);
 void ShowScoreBoard(Game& g);
 void EnterBestGame(Game& g);
@@ -13,5 +16,22 @@ void SaveGame(Game& g);
 void LoadGame(Game& g);
 void TakeSnapshot(Game& g);
 void UndoMove(Game& g);
+
+// Writes the default score-board file when there is none. False (with the reason reported)
+// when it cannot be written.
+bool CreateDefaultScoreFile(Game& g);
+
+// The outcome of the three counts, by the game's tests in their order.
+GameResult DecideResult(const PieceCounts& counts);
+// The announcement of a result and its text colour.
+struct ResultMessage {
+  std::string_view text;
+  int16_t colour = 0;
+};
+ResultMessage MessageFor(GameResult result);
+
+// The score board's texts of one colour: its share of the board's wins, and its count.
+std::string PercentageText(int wins, int total);
+std::string CountText(const std::string& field);
 
 }  // namespace korvane

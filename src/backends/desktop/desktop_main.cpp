@@ -13,11 +13,11 @@ namespace korvane {
 
 namespace {
 
-extern "C" void OnStopSignal(int) { DesktopMachine::RequestStop(); }
+void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
 void CatchStopSignals() {
   struct sigaction action{};
-  action.sa_handler = OnStopSignal;
+  action.sa_handler = OnDesktopStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);

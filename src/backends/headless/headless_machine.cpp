@@ -7,24 +7,48 @@ HeadlessMachine::HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions
   Mouse().installed = options_.mouse;
 }
 
-void HeadlessMachine::CheckLimit() {
-  if (now_cycles_ >= options_.max_ticks * kCyclesPerTick) throw MachineStop{3};
+void HeadlessMachine::CheckStopSignal() {
+  if (options_.stop_signal == nullptr) return;
+  const int signal = options_.stop_signal->load();
+  if (signal != 0) {
+    stopped_by_signal_ = signal;
+    throw MachineStop{128 + signal};
+  }
+}
+
+void HeadlessMachine::AdvanceTo(int64_t cycles) {
+  CheckStopSignal();
+  const int64_t limit = options_.max_ticks * kCyclesPerTick;
+  while (now_cycles_ < cycles) {
+    int64_t next = cycles;
+    const bool alarm = alarm_cycles_ > now_cycles_ && alarm_cycles_ <= next;
+    if (alarm) next = alarm_cycles_;
+    if (next > limit) {
+      now_cycles_ = std::max(now_cycles_, limit);
+      time_limit_reached_ = true;
+      throw MachineStop{kTimeLimitExitCode};
+    }
+    now_cycles_ = next;
+    if (alarm) {
+      alarm_cycles_ = -1;
+      if (on_alarm) on_alarm(*this);
+      CheckStopSignal();
+    }
+  }
 }
 
 void HeadlessMachine::SleepUntil(int64_t cycles) {
   idle_cycles_ = 0;
-  if (cycles > now_cycles_) now_cycles_ = cycles;
-  CheckLimit();
+  AdvanceTo(cycles);
 }
 
 void HeadlessMachine::IdlePoll() {
-  now_cycles_ += kIdlePollCycles;
+  AdvanceTo(now_cycles_ + kIdlePollCycles);
   idle_cycles_ += kIdlePollCycles;
   if (idle_cycles_ >= kInputWaitCycles) {
     idle_cycles_ = 0;
     if (on_input_wait) on_input_wait(*this);
   }
-  CheckLimit();
 }
 
 }  // namespace korvane

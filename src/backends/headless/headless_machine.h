@@ -2,6 +2,7 @@
 // a test or a script, every sound kept in a log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -13,12 +14,16 @@ struct HeadlessOptions {
   double start_time_of_day_seconds = 12 * 3600.0;  // the clock at the start of the run
   bool mouse = true;                                // a two-button mouse driver is there
   int64_t max_ticks = static_cast<int64_t>(4 * 3600 * kTicksPerSecond);  // a few game hours
+  // When set and not 0 (a signal handler stores the signal number), the run stops at the
+  // next moment the game lets time pass.
+  const std::atomic<int>* stop_signal = nullptr;
 };
 
 class HeadlessMachine : public Machine {
  public:
   static constexpr int64_t kIdlePollCycles = kPitHz / 1000;     // an empty poll takes 1 ms
-  static constexpr int64_t kInputWaitCycles = kPitHz / 10;      // 100 ms of polling: a wait for input
+  static constexpr int64_t kInputWaitCycles = 100 * kIdlePollCycles;  // 100 ms of polling: a wait for input
+  static constexpr int kTimeLimitExitCode = 124;                 // the run passed max_ticks
 
   HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options = {});
 
@@ -30,23 +35,38 @@ class HeadlessMachine : public Machine {
   // to give input, a wait for input would last for ever: the run stops at max_ticks.
   std::function<void(HeadlessMachine&)> on_input_wait;
 
+  // An alarm: when the clock reaches `cycles` (in the middle of a long wait, too), the clock
+  // stops there and `on_alarm` runs; then the game's wait goes on. One alarm at a time; the
+  // handler may set the next one.
+  void SetAlarm(int64_t cycles) { alarm_cycles_ = cycles; }
+  void ClearAlarm() { alarm_cycles_ = -1; }
+  std::function<void(HeadlessMachine&)> on_alarm;
+
   // Typing and clicking, as the keyboard and the mouse would.
   bool TypeKey(Keystroke key) { return Keyboard().Push(key); }
   void MovePointer(int x, int y) { Mouse().OnMove(x, y); }
   void PressButton(int button) { Mouse().OnPress(button); }
 
   const HeadlessOptions& Options() const { return options_; }
+  // Why the machine stopped the run on its own, if it did.
+  bool TimeLimitReached() const { return time_limit_reached_; }
+  int StopSignal() const { return stopped_by_signal_; }
 
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
 
  private:
-  void CheckLimit();
+  // Moves the clock to `cycles`, stopping at the alarm and at the time limit on the way.
+  void AdvanceTo(int64_t cycles);
+  void CheckStopSignal();
 
   HeadlessOptions options_;
   int64_t now_cycles_ = 0;
   int64_t idle_cycles_ = 0;
+  int64_t alarm_cycles_ = -1;
+  bool time_limit_reached_ = false;
+  int stopped_by_signal_ = 0;
 };
 
 }  // namespace korvane

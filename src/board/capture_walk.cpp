@@ -1,0 +1,91 @@
+// The eight-direction walk from a played square, shared by BLUE's move, the legal-move scan
+// and the computer players: finds a closed run of one rival colour and, when making the
+// move, turns it square by square with the capture animation.
+#include "board/board.h"
+#include "board/moves.h"
+#include "view/sounds.h"
+
+namespace korvane {
+
+namespace {
+
+struct DirectionRule {
+  int step_column, step_row;
+  SamplePoint first_read;  // where the first neighbour is read to find the run colour
+  SamplePoint walk_read;   // where every square of the walk is read
+};
+
+constexpr DirectionRule kRules[8] = {
+    {+1, 0, SamplePoint::Side, SamplePoint::Side},   {-1, 0, SamplePoint::Side, SamplePoint::Side},
+    {0, -1, SamplePoint::Side, SamplePoint::Main},   {0, +1, SamplePoint::Side, SamplePoint::Main},
+    {+1, -1, SamplePoint::Main, SamplePoint::Main},  {+1, +1, SamplePoint::Main, SamplePoint::Main},
+    {-1, -1, SamplePoint::Main, SamplePoint::Main},  {-1, +1, SamplePoint::Main, SamplePoint::Main},
+};
+
+// Whether the walk is tried at all from (column, row).
+bool Tried(Direction direction, int column, int row) {
+  switch (direction) {
+    case Direction::Right: return column != 16;
+    case Direction::Left: return column != 1;
+    case Direction::Up: return row != 1;
+    case Direction::Down: return row != 11;
+    case Direction::UpRight: return row != 1 && column <= 14;
+    case Direction::DownRight: return row != 11 && column <= 14;
+    case Direction::UpLeft: return row != 1 && column >= 3;
+    case Direction::DownLeft: return row != 11 && column >= 3;
+  }
+  return false;
+}
+
+bool OnBoard(int column, int row) { return column >= 1 && column <= 16 && row >= 1 && row <= 11; }
+
+Picture FirstFrame(int mover) {
+  switch (mover) {
+    case kRedColour: return Picture::RedFrame1;
+    case kGreenColour: return Picture::GreenFrame1;
+    default: return Picture::BlueFrame1;
+  }
+}
+
+}  // namespace
+
+int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
+                bool making) {
+  if (!Tried(direction, column, row)) return 0;
+  const DirectionRule& rule = kRules[static_cast<int>(direction)];
+  const int run_colour = ReadCell(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+  if (run_colour != rival_a && run_colour != rival_b) return 0;
+
+  int run_length = 0;
+  bool closed = false;
+  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
+       c += rule.step_column, r += rule.step_row) {
+    const int colour = ReadCell(g, c, r, rule.walk_read);
+    if (colour == run_colour) {
+      ++run_length;
+    } else {
+      closed = colour == mover;
+      break;
+    }
+  }
+  if (!closed) return 0;
+
+  if (making) {
+    Picture piece = Picture::BluePiece;
+    PictureForColour(mover, piece);
+    const int first_frame = static_cast<int>(FirstFrame(mover));
+    for (int k = 1; k <= run_length; ++k) {
+      const int c = column + k * rule.step_column, r = row + k * rule.step_row;
+      for (int frame = 0; frame < 3; ++frame) {
+        DrawCell(g, c, r, static_cast<Picture>(first_frame + frame));
+        g.m.WaitTicks(1);
+      }
+      DrawCell(g, c, r, piece);
+      if (g.SoundOff == 0) CaptureClick(g.m);
+      g.m.WaitTicks(7);
+    }
+  }
+  return run_length;
+}
+
+}  // namespace korvane

@@ -1,0 +1,75 @@
+// The piece counts in the three score panels with the board line under them, and the
+// blinking notices over a panel when a player cannot move.
+#include <string>
+
+#include "board/board.h"
+#include "board/moves.h"
+#include "platform/strings.h"
+#include "view/sounds.h"
+
+namespace korvane {
+
+void ShowCounts(Game& g) {
+  PieceCounts counts;
+  for (int column = 1; column <= 16; ++column) {
+    for (int row = 1; row <= 11; ++row) {
+      const int colour = ReadCell(g, column, row);
+      if (colour == kBlueColour) ++counts.blue;
+      if (colour == kRedColour) ++counts.red;
+      if (colour == kGreenColour) ++counts.green;
+    }
+  }
+  g.counts = counts;
+
+  g.m.SelectFont8x8();
+  g.m.TextAtPixel("BOARD:" + NumberText(static_cast<long>(g.BoardNumber)), 284, 41, 0, 7);
+  // The three trailing blanks wipe the digits of a longer earlier count.
+  g.m.SelectFont8x16();
+  g.m.TextAtPixel("BLUE: " + NumberText(static_cast<long>(counts.blue)) + "   ", 96, 12, 15, kBlueColour);
+  g.m.TextAtPixel("RED: " + NumberText(static_cast<long>(counts.red)) + "   ", 267, 12, 15, kRedColour);
+  g.m.TextAtPixel("GREEN: " + NumberText(static_cast<long>(counts.green)) + "   ", 436, 12, 15, kGreenColour);
+}
+
+void HumanCannotMoveNotice(Game& g) {
+  const std::string text = "YOU CAN'T MOVE";
+  SaveBlock(g.m, g.pictures, 80, 10, 210, 29);
+  g.m.FillRect(80, 10, 210, 29, kBlueColour);
+  for (int k = 0; k < 5; ++k) {
+    g.m.TextAtPixel(text, 91, 12, 15, kBlueColour);
+    g.m.WaitTicks(3);
+    if (g.SoundOff == 0) CaptureClick(g.m);
+    g.m.TextAtPixel(std::string(14, ' '), 91, 12, kBlueColour, kBlueColour);
+    g.m.WaitTicks(3);
+  }
+  g.m.TextAtPixel(text, 91, 12, 15, kBlueColour);
+  g.m.WaitSeconds(2);
+  RestoreBlock(g.m, g.pictures, 80, 10);
+}
+
+void ComputerCannotMoveNotice(Game& g) {
+  struct Panel {
+    int colour, x1, y1, x2, y2, text_x, text_y;
+  };
+  constexpr Panel kRedPanel = {kRedColour, 250, 10, 380, 29, 260, 12};
+  constexpr Panel kGreenPanel = {kGreenColour, 420, 10, 549, 29, 429, 12};
+  if (g.CurrentPlayer != kRed && g.CurrentPlayer != kGreen) return;
+  const Panel& p = g.CurrentPlayer == kRed ? kRedPanel : kGreenPanel;
+  const int16_t colour = static_cast<int16_t>(p.colour);
+  const auto x = static_cast<int16_t>(p.text_x), y = static_cast<int16_t>(p.text_y);
+  const std::string text = " CAN'T MOVE";
+
+  SaveBlock(g.m, g.pictures, p.x1, p.y1, p.x2, p.y2);
+  g.m.FillRect(p.x1, p.y1, p.x2, p.y2, colour);
+  for (int k = 0; k < 3; ++k) {
+    g.m.TextAtPixel(text, x, y, 15, colour);
+    g.m.WaitTicks(2);
+    if (g.SoundOff == 0) CaptureClick(g.m);
+    g.m.TextAtPixel(std::string(13, ' '), x, y, colour, colour);
+    g.m.WaitTicks(2);
+  }
+  g.m.TextAtPixel(text, x, y, 15, colour);
+  g.m.WaitSeconds(2);
+  RestoreBlock(g.m, g.pictures, p.x1, p.y1);
+}
+
+}  // namespace korvane

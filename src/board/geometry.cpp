@@ -1,0 +1,69 @@
+// The board grid on the screen: the column and row tables, reading a square at one of its
+// sample points, drawing a square picture, and finding the square under a pixel.
+#include "board/board.h"
+
+namespace korvane {
+
+void BuildBoardGeometry(Game& g) {
+  g.geometry = BoardGeometry{};
+  int16_t counter = 0;
+  for (int x = 43; x < 631; x += 34) g.geometry.ColumnX[++counter] = static_cast<int16_t>(x);
+  counter = 0;
+  for (int y = 58; y < 341; y += 24) g.geometry.RowY[++counter] = static_cast<int16_t>(y);
+}
+
+int ReadCell(const Game& g, int column, int row, SamplePoint point) {
+  // The computer players also probe the positions around edge squares (columns 0 and 17,
+  // rows 0 and 12), which read the background picture through the tables' outer entries.
+  if (column < 0 || column > 20 || row < 0 || row > 20) return 0;
+  const int x = g.geometry.ColumnX[column];
+  const int y = g.geometry.RowY[row];
+  switch (point) {
+    case SamplePoint::Main: return g.m.ReadPixel(x + 8, y + 2);
+    case SamplePoint::Side: return g.m.ReadPixel(x + 2, y + 8);
+    case SamplePoint::Corner: return g.m.ReadPixel(x + 2, y + 2);
+  }
+  return 0;
+}
+
+void DrawCell(Game& g, int column, int row, Picture picture) {
+  if (column < 1 || column > 16 || row < 1 || row > 11) return;
+  g.m.PutImage(g.pictures.Square(picture), g.geometry.ColumnX[column], g.geometry.RowY[row]);
+}
+
+void ClearBoard(Game& g) {
+  for (int column = 1; column <= 16; ++column)
+    for (int row = 1; row <= 11; ++row) DrawCell(g, column, row, Picture::Empty);
+}
+
+void SquareAtPixel(const Game& g, int x, int y, int16_t& column, int16_t& row) {
+  column = 0;
+  row = 0;
+  const auto& cx = g.geometry.ColumnX;
+  const auto& ry = g.geometry.RowY;
+  for (int16_t c = 1; c <= 17; ++c) {
+    if (cx[c] < x && x < cx[c + 1]) {
+      column = c;
+      break;
+    }
+  }
+  for (int16_t r = 1; r <= 11; ++r) {
+    if (ry[r] < y && y < ry[r + 1]) {
+      row = r;
+      break;
+    }
+  }
+}
+
+bool PictureForColour(int colour, Picture& picture) {
+  switch (colour) {
+    case kEmptyColour: picture = Picture::Empty; return true;
+    case kBlueColour: picture = Picture::BluePiece; return true;
+    case kRedColour: picture = Picture::RedPiece; return true;
+    case kGreenColour: picture = Picture::GreenPiece; return true;
+    case kBlockedColour: picture = Picture::Blocked; return true;
+    default: return false;
+  }
+}
+
+}  // namespace korvane

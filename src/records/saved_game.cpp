@@ -1,0 +1,123 @@
+// Saving the position to KORVANE.SAV and loading it again at BLUE's first turn.
+#include "board/board.h"
+#include "board/moves.h"
+#include "platform/strings.h"
+#include "records/records.h"
+#include "records/saved_game_file.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr int16_t kQuestionText = 15, kQuestionBack = 5;
+
+// The question background over the notice area, the board under it kept in the save buffer.
+void OpenNotice(Game& g) {
+  SaveNoticeArea(g.m, g.pictures);
+  g.m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
+}
+
+bool AnswerIsYes(Machine& m) {
+  std::string answer = m.WaitKeyFrom("YynN");
+  UpperCaseInPlace(answer);
+  return answer == "Y";
+}
+
+void NoGameSavedNotice(Game& g) {
+  Machine& m = g.m;
+  if (g.SoundOff == 0) m.Tone(300, 0.3);
+  m.TextAtPixel("NO GAME SAVED...", 251, 183, kQuestionText, kQuestionBack);
+  m.WaitSeconds(1);
+  RestoreNoticeArea(m, g.pictures);
+}
+
+SavedGame ReadBoard(const Game& g) {
+  SavedGame game;
+  game.board_number = g.BoardNumber;
+  for (int column = 1; column <= 16; ++column) {
+    for (int row = 1; row <= 11; ++row) {
+      game.colours[static_cast<size_t>((column - 1) * 11 + row - 1)] = static_cast<int16_t>(ReadCell(g, column, row));
+    }
+  }
+  return game;
+}
+
+}  // namespace
+
+void SaveGame(Game& g) {
+  Machine& m = g.m;
+  if (g.MouseInUse != 0) m.MouseHide();
+  OpenNotice(g);
+  m.TextAtPixel("SAVE GAME? (Y/N)", 251, 183, kQuestionText, kQuestionBack);
+  if (AnswerIsYes(m)) {
+    // The squares under the question are read with their true colours.
+    RestoreNoticeArea(m, g.pictures);
+    const auto bytes = FormatSavedGame(ReadBoard(g));
+    std::string error;
+    const bool saved = m.Files().ReplaceAtomically(kSaveFileName, kSaveTempName, bytes, &error);
+    if (!saved) m.ReportError("the game was not saved: " + error);
+
+    m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
+    m.FillRect(248, 179, 381, 200, kQuestionBack);
+    // A save that failed says so in the same place; the old saved game is still there.
+    m.TextAtPixel(saved ? "  GAME SAVED... " : "GAME NOT SAVED!!", 249, 182, kQuestionText, kQuestionBack);
+    if (g.SoundOff == 0) m.Tone(300, 0.5);
+    m.WaitSeconds(2);
+  }
+  RestoreNoticeArea(m, g.pictures);
+  if (g.MouseInUse != 0) m.MouseShow();
+}
+
+void LoadGame(Game& g) {
+  Machine& m = g.m;
+  if (g.MouseInUse != 0) m.MouseHide();
+  OpenNotice(g);
+  if (m.FileExists(kSaveFileName) == 0) {
+    NoGameSavedNotice(g);
+  } else if (g.HumanHasMoved != 0) {
+    m.SelectFont8x8();
+    m.TextAtPixel("  ONLY CAN LOAD", 250, 182, kQuestionText, kQuestionBack);
+    m.TextAtPixel("  ON FIRST TURN", 250, 191, kQuestionText, kQuestionBack);
+    m.WaitSeconds(2);
+    m.SelectFont8x16();
+    RestoreNoticeArea(m, g.pictures);
+  } else {
+    m.TextAtPixel("LOAD GAME? (Y/N)", 251, 183, kQuestionText, kQuestionBack);
+    if (!AnswerIsYes(m)) {
+      RestoreNoticeArea(m, g.pictures);
+    } else {
+      // The whole file is checked before anything is drawn: a damaged one is refused.
+      const auto bytes = m.Files().Read(kSaveFileName);
+      const auto saved = bytes ? ParseSavedGame(*bytes) : std::nullopt;
+      if (!saved) {
+        m.ReportError("KORVANE.SAV is not a saved game; it was not loaded");
+        m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
+        NoGameSavedNotice(g);
+      } else {
+        if (g.MouseInUse == 0) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
+        RestoreNoticeArea(m, g.pictures);
+        for (int column = 7; column <= 10; ++column) DrawCell(g, column, 6, Picture::Empty);
+        g.BoardNumber = saved->board_number;
+        for (int column = 1; column <= 16; ++column) {
+          for (int row = 1; row <= 11; ++row) {
+            Picture picture;
+            // A number that is no square colour leaves its square as it is.
+            if (PictureForColour(saved->colours[static_cast<size_t>((column - 1) * 11 + row - 1)], picture)) {
+              DrawCell(g, column, row, picture);
+            }
+          }
+        }
+        if (g.MouseInUse == 0) {
+          g.CursorColumn = 1;
+          g.CursorRow = 1;
+          DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);
+        }
+      }
+    }
+  }
+  ShowCounts(g);
+  if (g.MouseInUse != 0) m.MouseShow();
+  ScanLegalMoves(g);
+}
+
+}  // namespace korvane

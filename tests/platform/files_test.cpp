@@ -1,0 +1,165 @@
+// FileExists in the game directory and the rewrite of a file that never loses the old copy.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backends/headless/headless_machine.h"
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "korvane-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string Contents(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static std::span<const uint8_t> Bytes(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+  }
+  fs::path dir_;
+};
+
+TEST_F(GameDir, FileExists) {
+  const std::string long_name = std::string(75, 'L') + ".SCR";  // 79 characters
+  Write("KORVANE.OV1", "x");
+  Write("EMPTY", "");
+  Write(long_name, "x");
+  Write(std::string(80, 'M'), "x");
+  fs::create_directory(dir_ / "KORVANE.OV2");
+  HeadlessMachine m(dir_);
+  struct Case {
+    std::string name;
+    int16_t result;
+  } cases[] = {
+      {"KORVANE.OV1", -1},
+      {"EMPTY", -1},
+      {"", 0},
+      {"KORVANE.OV3", 0},                         // missing
+      {"KORVANE.OV2", 0},                         // a directory is no file
+      {"korvane.ov1", 0},                         // the name as written
+      {long_name, -1},
+      {long_name + "EXTRA", -1},                  // only the first 79 characters count
+      {std::string(80, 'M'), 0},                  // cut to 79, which is not there
+      {std::string("KORVANE.OV1\0X", 13), -1},    // the name ends at a zero character
+      {std::string("\0KORVANE.OV1", 12), 0},
+      {".", 0},
+      {"..", 0},
+      {"../" + dir_.filename().string() + "/KORVANE.OV1", 0},  // nothing outside the game directory
+      {"A:KORVANE.OV1", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(m.FileExists(c.name), c.result) << c.name;
+}
+
+TEST_F(GameDir, FileExistsOnAnUnreadableFileIsZero) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  Write("KORVANE.SCR", "x");
+  fs::permissions(dir_ / "KORVANE.SCR", fs::perms::none);
+  HeadlessMachine m(dir_);
+  EXPECT_EQ(m.FileExists("KORVANE.SCR"), 0);
+}
+
+TEST_F(GameDir, ReplaceAtomicallyWritesTheNewFileAndLeavesNoTemporary) {
+  Write("KORVANE.SCR", "old");
+  GameFiles files(dir_);
+  std::string error;
+  ASSERT_TRUE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new\r\n"), &error)) << error;
+  EXPECT_EQ(Contents("KORVANE.SCR"), "new\r\n");
+  EXPECT_FALSE(fs::exists(dir_ / "KORVANE.TEM"));
+  // A file that was not there yet is made.
+  ASSERT_TRUE(files.ReplaceAtomically("KORVANE.SAV", "KORVANE.TEM", Bytes("7"), &error)) << error;
+  EXPECT_EQ(Contents("KORVANE.SAV"), "7");
+  EXPECT_EQ(*files.Read("KORVANE.SAV"), std::vector<uint8_t>{'7'});
+}
+
+TEST_F(GameDir, ReplaceAtomicallyKeepsTheOldFileWhenTheTemporaryCannotBeMade) {
+  Write("KORVANE.SCR", "old");
+  fs::create_directory(dir_ / "KORVANE.TEM");
+  GameFiles files(dir_);
+  std::string error;
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new"), &error));
+  EXPECT_NE(error.find("KORVANE.TEM"), std::string::npos) << error;
+  EXPECT_EQ(Contents("KORVANE.SCR"), "old");
+}
+
+TEST_F(GameDir, ReplaceAtomicallyKeepsTheOldFileWhenTheWriteFails) {
+  Write("KORVANE.SCR", "old");
+  GameFiles files(dir_);
+  // A file size limit makes the write fail half-way, for root too.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool ok = files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes(std::string(5000, 'n')), &error);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+  EXPECT_EQ(Contents("KORVANE.SCR"), "old");
+  EXPECT_FALSE(fs::exists(dir_ / "KORVANE.TEM"));
+}
+
+TEST_F(GameDir, ReplaceAtomicallyRemovesTheTemporaryWhenTheRenameFails) {
+  fs::create_directory(dir_ / "KORVANE.SCR");
+  Write("KORVANE.SCR/keep", "x");  // a directory that is not empty cannot be renamed over
+  GameFiles files(dir_);
+  std::string error;
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new"), &error));
+  EXPECT_FALSE(fs::exists(dir_ / "KORVANE.TEM"));
+  EXPECT_EQ(Contents("KORVANE.SCR/keep"), "x");
+}
+
+TEST_F(GameDir, ReplaceAtomicallyInAReadOnlyDirectoryChangesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  Write("KORVANE.SCR", "old");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  GameFiles files(dir_);
+  std::string error;
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new"), &error));
+  EXPECT_EQ(Contents("KORVANE.SCR"), "old");
+  EXPECT_FALSE(fs::exists(dir_ / "KORVANE.TEM"));
+}
+
+TEST_F(GameDir, ReplaceAtomicallyAcceptsOnlyPlainNames) {
+  GameFiles files(dir_);
+  std::string error;
+  EXPECT_FALSE(files.ReplaceAtomically("../KORVANE.SCR", "KORVANE.TEM", Bytes("x"), &error));
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "", Bytes("x"), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "KORVANE.SCR"));
+}
+
+TEST_F(GameDir, ReadGivesNothingForAMissingFileOrADirectory) {
+  fs::create_directory(dir_ / "D");
+  GameFiles files(dir_);
+  EXPECT_FALSE(files.Read("MISSING").has_value());
+  EXPECT_FALSE(files.Read("D").has_value());
+}
+
+}  // namespace
+}  // namespace korvane
