@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "board/board.h"
 #include "board/layout_table.h"
+#include "board/moves.h"
 #include "support/board_scene.h"
 
 namespace korvane {
@@ -104,6 +107,31 @@ TEST(RandomPlacement, TestsTheCornerSamplePoint) {
   RandomPlacement(s.g, Picture::GreenPiece);
   EXPECT_EQ(ReadCell(s.g, 9, 9), 2);
   EXPECT_EQ(ReadCell(s.g, 4, 4, SamplePoint::Corner), 8);
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Run by hand (--gtest_also_run_disabled_tests) to look at the board as the player sees it:
+// writes board1.png and board1_capture.png into $KORVANE_SNAPSHOTS (default /tmp).
+TEST(LookAtTheBoard, DISABLED_WriteSnapshots) {
+  const char* where = std::getenv("KORVANE_SNAPSHOTS");
+  const std::filesystem::path dir = where ? where : "/tmp";
+  BoardScene s;
+  s.g.BoardNumber = 1;
+  LayBoard(s.g);
+  ShowCounts(s.g);
+  DrawPanelFrame(s.m, kBlue, 14);
+  ASSERT_TRUE(s.Snapshot(dir / "board1.png"));
+  // BLUE at (5,5) takes GREEN (4,5) to the left and RED (4,6) down-left.
+  s.g.MoveColumn = 5;
+  s.g.MoveRow = 5;
+  EXPECT_EQ(HumanMoveFromKeyboard(s.g), MoveOutcome::Stands);
+  DrawCursorBox(s.m, s.g.geometry, 9, 9, 14);
+  ASSERT_TRUE(s.Snapshot(dir / "board1_capture.png"));
 }
 
 }  // namespace

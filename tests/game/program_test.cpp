@@ -84,14 +84,14 @@ TEST(TitleSequence, ScreensAndTheirTiming) {
   EXPECT_TRUE(shows[2].page1 == Picture(s, "KORVANE.OV1"));
   EXPECT_EQ(shows[3].page, kPage0);
   EXPECT_TRUE(shows[3].page0 == Picture(s, "KORVANE.OV0"));
-  EXPECT_EQ(shows[3].Tick(), shows[2].Tick() + 18);
+  EXPECT_EQ(shows[3].Tick(), shows[2].TickAfter() + 18);
   EXPECT_EQ(shows[0].Tick(), 0);
   EXPECT_EQ(shows[1].Tick(), 0);
 
   // After the choice: the introduction again, 10 ticks, the version line for 2 seconds.
   EXPECT_EQ(shows[4].page, kPage1);
   ASSERT_EQ(version_line_shown.size(), 1u);
-  EXPECT_EQ(version_line_shown[0], (shows[4].Tick() + 10 + 36) * kCyclesPerTick);
+  EXPECT_EQ(version_line_shown[0], (shows[4].TickAfter() + 10 + 36) * kCyclesPerTick);
   EXPECT_EQ(kVersionLine.size(), 62u);
   EXPECT_NE(kVersionLine.find("KORVANE"), std::string_view::npos);
   EXPECT_NE(kVersionLine.find("1.1"), std::string_view::npos);

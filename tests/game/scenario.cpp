@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "game/program.h"
 #include "platform/fonts.h"
@@ -148,6 +149,23 @@ Scenario& Scenario::Click(int x, int y) {
   });
 }
 
+Scenario& Scenario::Until(std::function<bool(ScenarioMachine&)> done, Step step) {
+  repeats_.push_back(std::make_unique<Step>());
+  Step* repeat = repeats_.back().get();
+  *repeat = [this, done, step, repeat](ScenarioMachine& m) {
+    if (done(m)) {
+      if (steps_.empty()) throw MachineStop{kScriptEnded};
+      Step next = std::move(steps_.front());
+      steps_.pop_front();
+      next(m);
+      return;
+    }
+    step(m);
+    steps_.push_front(*repeat);
+  };
+  return Then([repeat](ScenarioMachine& m) { (*repeat)(m); });
+}
+
 int Scenario::Run() {
   try {
     return ProgramStart(machine_);
@@ -182,15 +200,14 @@ std::vector<uint8_t> PageCopy(const Machine& m, int32_t page) {
   return out;
 }
 
-bool ShowsText(const std::vector<uint8_t>& page, std::string_view text, int row, int column, int foreground,
-               int background, int font_height) {
+bool ShowsTextAtPixel(const std::vector<uint8_t>& page, std::string_view text, int x0, int y0, int foreground,
+                      int background, int font_height) {
   const uint8_t* font = FontTable(font_height);
   for (size_t k = 0; k < text.size(); ++k) {
-    const int x0 = (column - 1 + static_cast<int>(k)) * 8, y0 = (row - 1) * font_height;
     const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[k])) * font_height;
     for (int r = 0; r < font_height; ++r) {
       for (int c = 0; c < 8; ++c) {
-        const int x = x0 + c, y = y0 + r;
+        const int x = x0 + 8 * static_cast<int>(k) + c, y = y0 + r;
         if (x < 0 || x >= 640 || y < 0 || y >= 350) continue;
         const int want = (glyph[r] & (0x80 >> c)) ? foreground : background;
         if (At(page, x, y) != want) return false;
@@ -198,6 +215,12 @@ bool ShowsText(const std::vector<uint8_t>& page, std::string_view text, int row,
     }
   }
   return true;
+}
+
+bool ShowsText(const std::vector<uint8_t>& page, std::string_view text, int row, int column, int foreground,
+               int background, int font_height) {
+  return ShowsTextAtPixel(page, text, (column - 1) * 8, (row - 1) * font_height, foreground, background,
+                          font_height);
 }
 
 void SaveDocPicture(const std::vector<uint8_t>& page, std::string_view name) {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct PageShown {
   int32_t page = 0;
   std::vector<uint8_t> page0, page1;
   int64_t Tick() const { return cycles / kCyclesPerTick; }
+  // The tick in which the game goes on: showing a page returns at the frame after the switch.
+  int64_t TickAfter() const {
+    const int64_t frame = (cycles * 60) / kPitHz + 1;
+    return ((frame * kPitHz + 59) / 60) / kCyclesPerTick;
+  }
   const std::vector<uint8_t>& Shown() const { return page == kPage0 ? page0 : page1; }
 };
 
@@ -70,6 +76,8 @@ class Scenario {
   Scenario& Keys(std::string_view characters);
   Scenario& Arrow(uint8_t scan);  // 72 up, 75 left, 77 right, 80 down
   Scenario& Click(int x, int y);
+  // Runs `step` at each wait until `done` holds at a wait; then goes on with the next step.
+  Scenario& Until(std::function<bool(ScenarioMachine&)> done, Step step);
 
   int Run();  // ProgramStart's exit code, or the code the machine stopped with
 
@@ -81,6 +89,7 @@ class Scenario {
   GameDir dir_;
   ScenarioMachine machine_;
   std::deque<Step> steps_;
+  std::vector<std::unique_ptr<Step>> repeats_;
 };
 
 // Sounds in the log.
@@ -99,6 +108,8 @@ int CountTones(Machine& m, double freq_hz, double duration_ticks, int64_t from_c
 // of a page, 640 x 350 colour numbers), with a font of `font_height`.
 bool ShowsText(const std::vector<uint8_t>& page, std::string_view text, int row, int column, int foreground,
                int background, int font_height);
+bool ShowsTextAtPixel(const std::vector<uint8_t>& page, std::string_view text, int x, int y, int foreground,
+                      int background, int font_height);
 std::vector<uint8_t> PageCopy(const Machine& m, int32_t page);
 inline uint8_t At(const std::vector<uint8_t>& page, int x, int y) { return page[y * 640 + x]; }
 

@@ -24,8 +24,33 @@ struct Answer {
   std::function<void()> look;  // run first, to look at the screen while the game waits
 };
 
-struct RecordsScene : BoardScene {
-  explicit RecordsScene(Sheet sheet = Sheet::RealIfThere) : BoardScene(sheet) {
+// A headless machine that also lets a test look at the screen at the start of every timed
+// wait (a notice that stands for two seconds is seen there).
+class LookingMachine : public HeadlessMachine {
+ public:
+  using HeadlessMachine::HeadlessMachine;
+  std::function<void()> on_timed_wait;
+
+ protected:
+  void SleepUntil(int64_t cycles) override {
+    if (on_timed_wait && cycles > NowCycles()) on_timed_wait();
+    HeadlessMachine::SleepUntil(cycles);
+  }
+};
+
+struct RecordsScene {
+  explicit RecordsScene(Sheet sheet = Sheet::RealIfThere) : m(dir.Path()), g(m) {
+    m.SetGraphicsMode();
+    bool loaded = false;
+    if (sheet == Sheet::RealIfThere && std::filesystem::exists(RealSheetPath())) {
+      std::filesystem::copy_file(RealSheetPath(), dir.Path() / "KORVANE.OV2");
+      loaded = m.LoadPicture("KORVANE.OV2", 0, 0) == 0;
+    }
+    if (!loaded) PaintTestSheet(m);
+    BuildBoardGeometry(g);
+    CutPictures(m, g.pictures);
+    ClearBoard(g);
+    g.BoardNumber = 1;
     g.MouseInUse = 0;
     m.SelectFont8x16();
     m.SetDrawPage(kPage1);
@@ -43,6 +68,25 @@ struct RecordsScene : BoardScene {
       }
       for (int i = 0; i < answer.left_clicks; ++i) machine.PressButton(0);
     };
+  }
+
+  void Lay(const BoardMap& rows) {
+    for (int column = 1; column <= 16; ++column)
+      for (int row = 1; row <= 11; ++row) {
+        const std::string_view line = rows[row - 1];
+        const char c = column <= static_cast<int>(line.size()) ? line[column - 1] : '.';
+        DrawCell(g, column, row, PictureForChar(c));
+      }
+  }
+  std::array<std::string, 11> Read() const {
+    std::array<std::string, 11> rows;
+    for (int row = 1; row <= 11; ++row)
+      for (int column = 1; column <= 16; ++column) rows[row - 1] += CharForColour(ReadCell(g, column, row));
+    return rows;
+  }
+  int64_t AlignToTick() {
+    m.WaitTicks(1);
+    return m.NowCycles();
   }
 
   void Give(Answer answer) { answers.push_back(std::move(answer)); }
@@ -63,6 +107,9 @@ struct RecordsScene : BoardScene {
     return WriteIndexedPng(path, kScreenWidth, kScreenHeight, colours);
   }
 
+  TempGameDir dir;
+  LookingMachine m;
+  Game g;
   std::deque<Answer> answers;
   int waits = 0;
 };

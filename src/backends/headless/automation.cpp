@@ -212,6 +212,7 @@ std::string ParseLine(std::string_view line, int number, std::vector<ScriptComma
 ParsedScript ParseScript(std::string_view text) {
   ParsedScript script;
   int number = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark some editors write
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -611,6 +612,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   options.machine.stop_signal = &g_stop_signal;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESETHAND;  // a second signal ends a program that no longer lets time pass
   sigemptyset(&action.sa_mask);
   struct sigaction old_int {}, old_term {};
   sigaction(SIGINT, &action, &old_int);

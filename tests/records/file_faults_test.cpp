@@ -1,0 +1,268 @@
+// What happens to the score-board file and the saved game when a write fails or the program
+// dies in the middle of one, when the directory is read-only, when the files are damaged, and
+// when two copies of the game count their games at the same time.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "records/saved_game_file.h"
+#include "records/score_file.h"
+#include "records/score_record.h"
+#include "records_scene.h"
+
+namespace korvane::test {
+namespace {
+
+constexpr ReplaceStep kSteps[] = {ReplaceStep::Create, ReplaceStep::Write, ReplaceStep::Flush, ReplaceStep::Close,
+                                  ReplaceStep::Rename};
+
+std::string Lines(std::string_view board1_first, std::string_view board1_second) {
+  std::string text = std::string(board1_first) + "\r\n" + std::string(board1_second) + "\r\n";
+  for (int i = 1; i < 7; ++i) text += "---,0\r\n0,0,0,0\r\n";
+  return text;
+}
+
+const std::string kOldScores = Lines("JD,45", "3,2,1,0");
+const std::string kNewScores = Lines("JD,45", " 4, 2, 1, 0");
+
+void BlueWinsBoardOne(RecordsScene& s, int blue_count = 20) {
+  s.g.BoardNumber = 1;
+  s.g.counts = {static_cast<int16_t>(blue_count), 5, 5};
+  s.g.result = GameResult::BlueWins;
+}
+
+TEST(ScoreFileFaults, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
+  for (const ReplaceStep step : kSteps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    RecordsScene s;
+    s.WriteFile("KORVANE.SCR", kOldScores);
+    s.m.Files().before_replace_step = [step](ReplaceStep now) { return now != step; };
+    BlueWinsBoardOne(s, 50);
+    RecordResult(s.g);
+    EXPECT_EQ(s.FileText("KORVANE.SCR"), kOldScores);
+    EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+    EXPECT_EQ(s.g.NewBestGame, 0);  // a best game that was not counted is not asked for
+    ASSERT_FALSE(s.m.ReportedErrors().empty());
+    EXPECT_NE(s.m.ReportedErrors().back().find("score board"), std::string::npos);
+
+    s.m.Files().before_replace_step = nullptr;  // the next game end works again
+    BlueWinsBoardOne(s);
+    RecordResult(s.g);
+    EXPECT_EQ(s.FileText("KORVANE.SCR"), kNewScores);
+  }
+}
+
+TEST(ScoreFileFaults, AFailedFirstFileLeavesNoFileAtAll) {
+  for (const ReplaceStep step : kSteps) {
+    RecordsScene s;
+    s.m.Files().before_replace_step = [step](ReplaceStep now) { return now != step; };
+    BlueWinsBoardOne(s);
+    RecordResult(s.g);
+    EXPECT_FALSE(s.Exists("KORVANE.SCR"));
+    EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+    ShowScoreBoard(s.g);  // nothing to show, and the game goes on
+    EXPECT_EQ(s.waits, 0);
+  }
+}
+
+TEST(ScoreFileFaults, AFailedBestGameRewriteKeepsTheCountedFile) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  BlueWinsBoardOne(s, 50);
+  RecordResult(s.g);
+  ASSERT_EQ(s.g.NewBestGame, 1);
+  const std::string counted = s.FileText("KORVANE.SCR");
+  s.m.Files().before_replace_step = [](ReplaceStep now) { return now != ReplaceStep::Rename; };
+  s.Give("ABC");
+  s.Give(" ");
+  ShowScoreBoard(s.g);
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), counted);
+  EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+  EXPECT_EQ(s.g.NewBestGame, 0);
+  EXPECT_EQ(s.m.ShownPage(), kPage0);
+}
+
+// The program dies just before a step: the file is the old one or the new one, whole.
+TEST(ScoreFileFaults, KilledAtAnyStepTheFileIsOldOrNewAndComplete) {
+  for (const ReplaceStep step : kSteps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    RecordsScene s;
+    s.WriteFile("KORVANE.SCR", kOldScores);
+    BlueWinsBoardOne(s);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      s.m.Files().before_replace_step = [step](ReplaceStep now) {
+        if (now == step) ::_exit(0);
+        return true;
+      };
+      RecordResult(s.g);
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string after = s.FileText("KORVANE.SCR");
+    EXPECT_TRUE(after == kOldScores || after == kNewScores) << after;
+    // The next game end counts in whatever file is there.
+    RecordResult(s.g);
+    const std::string counted = s.FileText("KORVANE.SCR");
+    EXPECT_EQ(FieldValue(ParseScoreFile(std::vector<uint8_t>(counted.begin(), counted.end()))[0].blue_wins),
+              after == kOldScores ? 4 : 5);
+  }
+}
+
+TEST(ScoreFileFaults, DamagedFilesAreReadAsFarAsTheyGoAndWrittenWhole) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string board1;  // board 1's two lines after a BLUE win there
+    std::string board2;
+  };
+  const Case cases[] = {
+      {"empty", "", "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
+      {"first line only", "JD,45", "JD,45\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
+      {"short counters", "JD,45\r\n7\r\nAB,9", "JD,45\r\n 8, 0, 0, 0", "AB,9\r\n0,0,0,0"},
+      {"words for numbers", "JD,lots\r\nmany,2,x,4\r\n", "JD,lots\r\n 1, 2, 0, 4", "---,0\r\n0,0,0,0"},
+      {"full counter", "JD,45\r\n32767,0,0,0\r\n", "JD,45\r\n 32767, 0, 0, 0", "---,0\r\n0,0,0,0"},
+      {"binary", std::string("\0\x01\x02\r\n\xff", 6), std::string("\0\x01\x02", 3) + ",0\r\n 1, 0, 0, 0",
+       "---,0\r\n0,0,0,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordsScene s;
+    s.WriteFile("KORVANE.SCR", c.bytes);
+    BlueWinsBoardOne(s, 1);
+    RecordResult(s.g);
+    const std::string after = s.FileText("KORVANE.SCR");
+    const std::string& expected1 = c.board1;
+    EXPECT_EQ(after.substr(0, expected1.size() + 2), expected1 + "\r\n");
+    EXPECT_EQ(after.substr(expected1.size() + 2, c.board2.size() + 2), c.board2 + "\r\n");
+    size_t line_ends = 0;
+    for (size_t i = 0; i + 1 < after.size(); ++i) line_ends += after.compare(i, 2, "\r\n") == 0;
+    EXPECT_EQ(line_ends, 14u);
+    EXPECT_EQ(after.substr(after.size() - 2), "\r\n");
+  }
+}
+
+TEST(ScoreFileFaults, AReadOnlyDirectoryLosesNothing) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  s.WriteFile("KORVANE.SAV", "old");
+  BlueWinsBoardOne(s);
+  s.Give("Y");
+  auto play = [&s] {
+    RecordResult(s.g);
+    SaveGame(s.g);
+    return s.m.ReportedErrors().size();
+  };
+  if (::geteuid() == 0) {
+    // The superuser writes anywhere: play as nobody in a directory that belongs to root.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(play() == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  } else {
+    ::chmod(s.dir.Path().c_str(), 0555);
+    EXPECT_EQ(play(), 2u);
+    ::chmod(s.dir.Path().c_str(), 0755);
+  }
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), kOldScores);
+  EXPECT_EQ(s.FileText("KORVANE.SAV"), "old");
+  EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+  EXPECT_FALSE(s.Exists("KORVANE.SVT"));
+}
+
+TEST(SaveFaults, AFailedSaveKeepsTheOldSaveAndSaysSo) {
+  for (const ReplaceStep step : kSteps) {
+    SCOPED_TRACE(static_cast<int>(step));
+    RecordsScene s;
+    s.WriteFile("KORVANE.SAV", "the old saved game");
+    s.m.Files().before_replace_step = [step](ReplaceStep now) { return now != step; };
+    bool said = false, claimed = false;
+    s.m.on_timed_wait = [&] {
+      said = said || TextAt(s.m, kPage0, "GAME NOT SAVED!!", 249, 182, 16, 15, 5);
+      claimed = claimed || TextAt(s.m, kPage0, "  GAME SAVED... ", 249, 182, 16, 15, 5);
+    };
+    s.Give("Y");
+    SaveGame(s.g);
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(claimed);
+    EXPECT_EQ(s.FileText("KORVANE.SAV"), "the old saved game");
+    EXPECT_FALSE(s.Exists("KORVANE.SVT"));
+    ASSERT_EQ(s.m.ReportedErrors().size(), 1u);
+    EXPECT_NE(s.m.ReportedErrors()[0].find("not saved"), std::string::npos);
+  }
+}
+
+TEST(SaveFaults, KilledAtAnyStepTheSaveIsOldOrNewAndComplete) {
+  for (const ReplaceStep step : kSteps) {
+    RecordsScene s;
+    s.g.BoardNumber = 4;
+    const std::string old_save = std::string(" 2 \r\n") + std::string(176 * 3, ' ');
+    s.WriteFile("KORVANE.SAV", old_save);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      s.m.Files().before_replace_step = [step](ReplaceStep now) {
+        if (now == step) ::_exit(0);
+        return true;
+      };
+      s.Give("Y");
+      SaveGame(s.g);
+      ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string after = s.FileText("KORVANE.SAV");
+    SavedGame empty_board;
+    empty_board.board_number = 4;
+    empty_board.colours.fill(15);
+    const auto fresh = FormatSavedGame(empty_board);
+    EXPECT_TRUE(after == old_save || after == std::string(fresh.begin(), fresh.end())) << after;
+  }
+}
+
+// Another copy of the game holds the directory while it counts its own game: this copy waits
+// for it and counts on top of that copy's result.
+TEST(ScoreFileLock, TwoCopiesInOneDirectoryKeepBothResults) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  std::atomic<bool> locked{false};
+  std::thread other([&] {
+    GameFiles files(s.dir.Path());
+    const DirectoryLock lock = files.LockDirectory();
+    locked = true;
+    const auto bytes = files.Read("KORVANE.SCR");
+    ScoreTable table = ParseScoreFile(*bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CountResult(table, 1, GameResult::RedWins, 3);
+    const auto out = FormatScoreFile(table);
+    files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", out, nullptr);
+  });
+  while (!locked) std::this_thread::yield();
+  BlueWinsBoardOne(s);
+  RecordResult(s.g);
+  other.join();
+  const std::string after = s.FileText("KORVANE.SCR");
+  const ScoreTable table = ParseScoreFile(std::vector<uint8_t>(after.begin(), after.end()));
+  EXPECT_EQ(FieldValue(table[0].blue_wins), 4);
+  EXPECT_EQ(FieldValue(table[0].red_wins), 3);
+  // The lock is on the directory: no lock file is left behind.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(s.dir.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, s.Exists("KORVANE.OV2") ? 2 : 1);
+}
+
+}  // namespace
+}  // namespace korvane::test
