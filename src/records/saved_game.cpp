@@ -54,7 +54,13 @@ void SaveGame(Game& g) {
     RestoreNoticeArea(m, g.pictures);
     const auto bytes = FormatSavedGame(ReadBoard(g));
     std::string error;
-    const bool saved = m.Files().ReplaceAtomically(kSaveFileName, kSaveTempName, bytes, &error);
+    bool saved = false;
+    {
+      // Another copy of the game in this directory may be saving too: one at a time, so the
+      // shared temporary file never holds two games at once.
+      const DirectoryLock lock = m.Files().LockDirectory();
+      saved = m.Files().ReplaceAtomically(kSaveFileName, kSaveTempName, bytes, &error);
+    }
     if (!saved) m.ReportError("the game was not saved: " + error);
 
     m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);

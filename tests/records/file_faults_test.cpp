@@ -264,5 +264,26 @@ TEST(ScoreFileLock, TwoCopiesInOneDirectoryKeepBothResults) {
   EXPECT_EQ(files, s.Exists("KORVANE.OV2") ? 2 : 1);
 }
 
+// While another copy holds the directory (saving or counting its game), this copy's save
+// waits: the two never write the shared temporary file at the same time.
+TEST(SaveLock, ASaveWaitsForTheOtherCopy) {
+  RecordsScene s;
+  std::atomic<bool> locked{false};
+  bool written_meanwhile = true;
+  std::thread other([&] {
+    GameFiles files(s.dir.Path());
+    const DirectoryLock lock = files.LockDirectory();
+    locked = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    written_meanwhile = files.Exists("KORVANE.SAV") || files.Exists("KORVANE.SVT");
+  });
+  while (!locked) std::this_thread::yield();
+  s.Give("Y");
+  SaveGame(s.g);
+  other.join();
+  EXPECT_FALSE(written_meanwhile);
+  EXPECT_TRUE(s.Exists("KORVANE.SAV"));
+}
+
 }  // namespace
 }  // namespace korvane::test
