@@ -30,6 +30,16 @@ class DisplayMemory {
   void WritePlaneBits(int64_t address, int plane, uint8_t bits, uint8_t mask);
   uint8_t PlaneByte(int64_t address, int plane) const;
 
+  // One decoded picture line: `count` plane bytes from `bits`, for the line starting at byte
+  // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A
+  // `plane` of -1 writes the same bits to all four planes. Bytes outside memory are skipped.
+  void WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count);
+
+  // Eight pixels of row y of a page from x on, for text: pixel i is bit 7 - i of `pattern`;
+  // set bits get `on_colour`, clear bits `off_colour`, and a colour below 0 leaves its pixels
+  // as they are. Pixels off the page are not drawn.
+  void DrawPattern8(int32_t page, int x, int y, uint8_t pattern, int on_colour, int off_colour);
+
   void Clear();  // every plane byte 0, as a mode switch leaves it
 
   // Whole-page helpers for snapshots and presentation: 640 x 350 colour numbers.

@@ -111,17 +111,14 @@ void Machine::SelectFont8x16() {
 void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background) {
   if (text.empty() || (foreground < 0 && background < 0)) return;
   const uint8_t* font = FontTable(font_height_);
+  const int on = foreground < 0 ? -1 : (foreground & 15);
+  const int off = background < 0 ? -1 : (background & 15);
   for (size_t k = 0; k < text.size(); ++k) {
     const int cell_x = x + 8 * static_cast<int>(k);
     if (cell_x >= kScreenWidth) break;
     const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[k])) * font_height_;
     for (int row = 0; row < font_height_; ++row) {
-      const int py = y + row;
-      for (int col = 0; col < 8; ++col) {
-        const bool set = (glyph[row] & (0x80 >> col)) != 0;
-        const int colour = set ? foreground : background;
-        if (colour >= 0) display_.SetColour(draw_page_, cell_x + col, py, colour & 15);
-      }
+      display_.DrawPattern8(draw_page_, cell_x, y + row, glyph[row], on, off);
     }
   }
 }

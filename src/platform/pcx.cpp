@@ -1,5 +1,8 @@
 #include "platform/pcx.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/png_writer.h"
 
 namespace korvane {
@@ -7,26 +10,6 @@ namespace korvane {
 namespace {
 
 constexpr size_t kHeaderBytes = 128;
-
-// Places one decoded plane byte: 8 pixels from pixel x0 of screen row `row` on. The address
-// arithmetic is the card's: a line longer than the screen runs on into the next screen line.
-void PlaceByte(DisplayMemory& memory, int32_t page, int64_t row, int64_t x0, int plane_mask, uint8_t bits) {
-  const int64_t start = static_cast<int64_t>(page) + row * kBytesPerLine;
-  const int64_t byte_x = x0 >= 0 ? x0 / 8 : -((-x0 + 7) / 8);
-  const int shift = static_cast<int>(x0 - byte_x * 8);
-  const int64_t address = start + byte_x;
-  for (int plane = 0; plane < 4; ++plane) {
-    const uint8_t value = (plane_mask & (1 << plane)) ? bits : 0;
-    if (shift == 0) {
-      memory.WritePlaneBits(address, plane, value, 0xFF);
-    } else {
-      memory.WritePlaneBits(address, plane, static_cast<uint8_t>(value >> shift),
-                            static_cast<uint8_t>(0xFF >> shift));
-      memory.WritePlaneBits(address + 1, plane, static_cast<uint8_t>(value << (8 - shift)),
-                            static_cast<uint8_t>(0xFF << (8 - shift)));
-    }
-  }
-}
 
 }  // namespace
 
@@ -36,48 +19,51 @@ int DecodePcx(std::span<const uint8_t> file, DisplayMemory& memory, int32_t page
   const int bytes_per_line = file[66] | (file[67] << 8);
   if (bytes_per_line == 0) return 0;
 
-  int64_t line = 0;  // decoded plane line (4-plane pictures: four of them per screen row)
-  int64_t index = 0; // byte within that line
-  // No picture the game can show is taller than display memory; stop decoding there.
-  const int64_t max_lines = (four_planes ? 4 : 1) * static_cast<int64_t>(kPlaneBytes);
-
-  auto place = [&](uint8_t value) {
-    const int64_t row = four_planes ? line / 4 : line;
-    const int64_t x0 = x + index * 8;
-    if (four_planes) {
-      const int plane = static_cast<int>(line % 4);
-      // Each plane line writes only its own plane.
-      const int64_t start = static_cast<int64_t>(page) + (y + row) * kBytesPerLine;
-      const int64_t byte_x = x0 >= 0 ? x0 / 8 : -((-x0 + 7) / 8);
-      const int shift = static_cast<int>(x0 - byte_x * 8);
-      if (shift == 0) {
-        memory.WritePlaneBits(start + byte_x, plane, value, 0xFF);
-      } else {
-        memory.WritePlaneBits(start + byte_x, plane, static_cast<uint8_t>(value >> shift),
-                              static_cast<uint8_t>(0xFF >> shift));
-        memory.WritePlaneBits(start + byte_x + 1, plane, static_cast<uint8_t>(value << (8 - shift)),
-                              static_cast<uint8_t>(0xFF << (8 - shift)));
-      }
-    } else {
-      PlaceByte(memory, page, y + row, x0, 0xF, value);
-    }
-    if (++index == bytes_per_line) {
-      index = 0;
-      ++line;
-    }
+  // Plane lines are gathered whole and then put on the screen; the address arithmetic is the
+  // card's, so a line longer than the screen's runs on into the next screen line, and a
+  // picture taller than the page runs on below it, as far as display memory goes.
+  std::vector<uint8_t> line(static_cast<size_t>(bytes_per_line));
+  int index = 0;         // bytes gathered in the current plane line
+  int64_t line_no = 0;   // plane lines done (4-plane pictures: four of them per screen row)
+  auto put_line = [&](int count) {
+    const int64_t row = four_planes ? line_no / 4 : line_no;
+    const int plane = four_planes ? static_cast<int>(line_no % 4) : -1;
+    memory.WritePlaneLine(static_cast<int64_t>(page) + (y + row) * kBytesPerLine, x, plane, line.data(), count);
+    ++line_no;
   };
 
   size_t pos = kHeaderBytes;
-  while (pos < file.size() && line < max_lines) {
+  while (pos < file.size()) {
     const uint8_t b = file[pos++];
+    int copies = 1;
+    uint8_t value = b;
     if ((b & 0xC0) == 0xC0) {
       if (pos >= file.size()) break;  // a count with no data byte: the data ends here
-      const uint8_t value = file[pos++];
-      for (int n = b & 0x3F; n > 0 && line < max_lines; --n) place(value);
-    } else {
-      place(b);
+      copies = b & 0x3F;
+      value = file[pos++];
+    }
+    if (copies == 1) {
+      line[static_cast<size_t>(index)] = value;
+      if (++index == bytes_per_line) {
+        put_line(index);
+        index = 0;
+      }
+      continue;
+    }
+    // A run may go on past the end of a plane line into the next one.
+    while (copies > 0) {
+      const int take = std::min(copies, bytes_per_line - index);
+      std::memset(line.data() + index, value, static_cast<size_t>(take));
+      index += take;
+      copies -= take;
+      if (index == bytes_per_line) {
+        put_line(index);
+        index = 0;
+      }
     }
   }
+  // Data that ends inside a line: what was decoded of it is shown, the rest stays as it was.
+  if (index > 0) put_line(index);
   return 0;
 }
 

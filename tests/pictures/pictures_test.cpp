@@ -130,10 +130,14 @@ TEST_F(PictureFile, MarkersAndCaptureFramesDifferFromEveryState) {
   int differ = 0;
   for (size_t i = 0; i < legal.size(); ++i) differ += legal[i] != best[i];
   EXPECT_GT(differ, static_cast<int>(legal.size()) / 2);
-  // The three frames of each colour are three different steps of the turn.
-  for (int first : {8, 11, 14}) {
-    EXPECT_NE(Block(SheetSquare(first)), Block(SheetSquare(first + 1)));
-    EXPECT_NE(Block(SheetSquare(first + 1)), Block(SheetSquare(first + 2)));
+  // The three frames of each colour turn the piece into view: more of its colour each time.
+  const struct { int first, colour; } turns[] = {{8, 1}, {11, 4}, {14, 2}};
+  for (const auto& t : turns) {
+    const int f1 = Count(SheetSquare(t.first), t.colour), f2 = Count(SheetSquare(t.first + 1), t.colour),
+              f3 = Count(SheetSquare(t.first + 2), t.colour);
+    EXPECT_LT(0, f1) << t.colour;
+    EXPECT_LT(f1, f2) << t.colour;
+    EXPECT_LT(f2, f3) << t.colour;
   }
 }
 

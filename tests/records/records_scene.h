@@ -22,6 +22,7 @@ struct Answer {
   std::string keys;            // characters typed
   int left_clicks = 0;         // left-button presses
   std::function<void()> look;  // run first, to look at the screen while the game waits
+  std::vector<Keystroke> strokes = {};  // then these (arrows and the like)
 };
 
 // A headless machine that also lets a test look at the screen at the start of every timed
@@ -66,6 +67,7 @@ struct RecordsScene {
         const uint8_t scan = c == '\r' ? 28 : 30;
         machine.TypeKey({static_cast<uint8_t>(c), scan});
       }
+      for (const Keystroke key : answer.strokes) machine.TypeKey(key);
       for (int i = 0; i < answer.left_clicks; ++i) machine.PressButton(0);
     };
   }

@@ -105,7 +105,6 @@ void PaintBoardPicture(Canvas& c) {
 
   // The board line "BOARD: n" is written in black on grey at (284,41): a sunk plate round it.
   Recess(c, 279, 38, 352, 51);
-  c.ShadowText("KORVANE", 11, 13, 14, kBlue, kDarkGrey);
   ScorePanel(c, 78, 8, 211, 31, kBlue);
   ScorePanel(c, 248, 8, 382, 31, kRed);
   ScorePanel(c, 418, 8, 551, 31, kGreen);

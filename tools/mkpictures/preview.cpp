@@ -1,8 +1,6 @@
-// Previews for looking at the pictures as the game shows them: the title screen, the board in
-// play, a notice, the game end and the score-board page, composed from the painted pictures.
+// Previews for looking at the pictures as the game shows them: a board in play with a notice,
+// the game end and the play-again question, composed from the painted board picture.
 #include "preview.h"
-
-#include <string>
 
 #include "platform/png_writer.h"
 #include "tiles.h"
@@ -22,16 +20,6 @@ PieceImage Cut(Canvas& c, int x1, int y1, int x2, int y2) { return c.M().CutImag
 
 bool WritePreviews(const std::filesystem::path& picture_dir, const std::filesystem::path& png_dir) {
   bool ok = true;
-  {
-    Canvas c(picture_dir);
-    c.M().LoadPicture("KORVANE.OV3", 0, 0);
-    const PieceImage logo = Cut(c, 1, 1, 113, 167);
-    c.Clear(kBlue);
-    c.M().PutImage(logo, 250, 80);
-    c.M().SelectFont8x14();
-    c.M().TextAtCell("\"CAPTURE THE BOARD\"", 20, 28, 15, 1);
-    ok &= Save(c, png_dir / "preview_title.png");
-  }
   {
     Canvas c(picture_dir);
     c.M().LoadPicture("KORVANE.OV2", 0, 0);
@@ -70,26 +58,6 @@ bool WritePreviews(const std::filesystem::path& picture_dir, const std::filesyst
     ok &= Save(c, png_dir / "preview_game_end.png");
     c.M().PutImage(again, 247, 178);
     ok &= Save(c, png_dir / "preview_play_again.png");
-  }
-  {
-    Canvas c(picture_dir);
-    c.M().LoadPicture("KORVANE.OV1", 0, 0);
-    c.Fill(43, 58, 586, 321, 1);
-    c.Fill(43, 6, 586, 35, 0);
-    c.Fill(44, 7, 585, 34, 14);
-    c.Text("   KORVANE SCORE BOARD", 213, 14, 16, 1, 14);
-    c.M().SelectFont8x8();
-    c.M().TextAtCell("BOARD # 1              BOARD # 2              BOARD # 3", 10, 9, 14, 1);
-    c.M().TextAtCell("BEST GAME              BEST GAME              BEST GAME", 11, 9, 12, 1);
-    c.M().TextAtCell("BLUE :3    % 60       BLUE :0    %0           BLUE :1    % 100", 14, 9, 11, 1);
-    c.M().SelectFont8x14();
-    c.M().TextAtCell(" < PRESS ANY KEY TO CONTINUE > ", 23, 24, 15, 1);
-    ok &= Save(c, png_dir / "preview_score_board.png");
-    Canvas v(picture_dir);
-    v.M().LoadPicture("KORVANE.OV1", 0, 0);
-    v.M().SelectFont8x16();
-    v.M().TextAtCell("KORVANE, A GAME OF CAPTURE FOR ONE PLAYER.  VERSION 1.1   APRIL 1991", 2, 10, 4, 7);
-    ok &= Save(v, png_dir / "preview_version_line.png");
   }
   return ok;
 }

@@ -7,7 +7,7 @@
 
 namespace korvane::art {
 
-// Reads the picture files from `picture_dir` and writes preview_*.png into `png_dir`.
+// Reads the board picture from `picture_dir` and writes preview_*.png into `png_dir`.
 bool WritePreviews(const std::filesystem::path& picture_dir, const std::filesystem::path& png_dir);
 
 }  // namespace korvane::art

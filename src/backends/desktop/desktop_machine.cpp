@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "backends/desktop/key_map.h"
 #include "backends/desktop/pictures_folder.h"
@@ -21,9 +25,11 @@ namespace {
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
-// A poll that found nothing sleeps at most this long (less when an event or a frame comes).
-constexpr auto kIdleSleep = std::chrono::milliseconds(4);
-constexpr int kAudioBufferSamples = 256;  // 5.3 ms at 48 kHz
+constexpr int kAudioBufferSamples = 480;  // 10 ms at 48 kHz
+// How far behind the clock the sound card plays, in buffers: a tone given at any moment falls
+// into a buffer not yet rendered, with half a buffer to spare for a late callback. A tone is
+// heard this long plus one buffer after it is given: 15 + 10 ms.
+constexpr double kAudioDelayBuffers = 1.5;
 
 double LocalTimeOfDaySeconds() {
   const auto now = std::chrono::system_clock::now();
@@ -48,7 +54,14 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options)
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVANE");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KORVANE");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw DesktopUnavailable(SdlError("cannot open a window"));
+  // Only a real display will do: without one SDL would fall back to drawing nowhere.
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));
+  }
   try {
     OpenWindow();
   } catch (...) {
@@ -96,8 +109,40 @@ void DesktopMachine::OpenWindow() {
   SDL_StartTextInput();
 }
 
+namespace {
+
+// The sound libraries SDL tries in turn write their own complaints to stderr when there is no
+// sound device; the player gets our one line instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
 void DesktopMachine::OpenAudio() {
+  if (options_.volume == 0) return;  // nothing to hear: no sound card kept busy
+  std::optional<QuietStderr> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
     return;
   }
@@ -111,18 +156,19 @@ void DesktopMachine::OpenAudio() {
   SDL_AudioSpec have{};
   const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
   // Set up before the device starts calling back.
-  audio_timeline_ = AudioTimeline(2.5 * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
+  audio_timeline_ = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
   audio_scratch_.resize(kAudioBufferSamples * 4);
   const double level = options_.volume / 100.0;
   gain_ = static_cast<float>(0.5 * level * level);  // loudness grows about as the ear hears it
   audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  quiet.reset();
   if (audio_device_ == 0) {
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   if (have.samples > kAudioBufferSamples) {
-    audio_timeline_ = AudioTimeline(2.5 * have.samples * cycles_per_sample, cycles_per_sample);
+    audio_timeline_ = AudioTimeline(kAudioDelayBuffers * have.samples * cycles_per_sample, cycles_per_sample);
   }
   SDL_PauseAudioDevice(audio_device_, 0);
 }
@@ -203,17 +249,24 @@ void DesktopMachine::SleepUntil(int64_t cycles) {
 }
 
 void DesktopMachine::IdlePoll() {
+  // The game polls because it waits for the player. Sleep until an event comes, or the clock
+  // tick changes (the game sees time only in ticks), or, when a changed picture waits to be
+  // shown, the next display frame. Waking more often would only cost power.
   Service(nullptr);
   const auto now = Clock::now();
-  WaitForEventUntil(std::min(now + kIdleSleep, NextFrameTime(now)));
+  auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
+  if (dirty_ || PictureChanged()) until = std::min(until, NextFrameTime(now));
+  WaitForEventUntil(until);
 }
 
 // ---- Events and presentation -----------------------------------------------------------------
 
 void DesktopMachine::Service(const Clock::time_point* deadline) {
   if (stop_requested_.load()) throw MachineStop{0};
+  // One look at the window system, then everything it brought.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) HandleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   if (stop_requested_.load()) throw MachineStop{0};
   if (!dirty_ && !PictureChanged()) return;
   const auto now = Clock::now();

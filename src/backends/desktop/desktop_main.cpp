@@ -49,6 +49,7 @@ int RunPacingTest(DesktopMachine& m, int seconds) {
       ++slips;  // a wait ran past a whole tick: the sequence lost time
       tick = m.NowCycles() / kCyclesPerTick;
     }
+    if (late_ms > 1000.0 / 60) std::printf("pacing: wait %d (%d ticks) ended %.1f ms late\n", waits, n, late_ms);
     worst_ms = std::max(worst_ms, late_ms);
     sum_ms += late_ms;
     end_ms = late_ms;
