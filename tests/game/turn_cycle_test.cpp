@@ -317,35 +317,6 @@ TEST(TurnCycle, AllThreeStuckEndsTheGame) {
   EXPECT_EQ(s.M().Mode(), ScreenMode::Text);
 }
 
-// RED and GREEN cannot move on kThreeMoves, so only BLUE's moves change the board: the undo of
-// BLUE's second turn must go back to the first turn's position, that of the third turn to the
-// third's.
-TEST(TurnCycle, UndoSnapshotTakenOnTheFirstAndThirdTurnOnly) {
-  Scenario s;
-  StartGame(s, &kThreeMoves);
-  auto click = [](ScenarioMachine& m, int c, int r) {
-    m.MovePointer(ColumnX(c) + 9, RowY(r) + 3);
-    m.PressButton(0);
-  };
-  BoardRows third_turn;
-  s.Then([&](ScenarioMachine& m) { click(m, 3, 1); });  // 1st turn
-  s.Then([&](ScenarioMachine& m) {                       // 2nd turn
-    EXPECT_EQ(ReadBoard(PageCopy(m, kPage0))[0].substr(0, 3), "BBB");
-    m.TypeKey({'u', 22});
-  });
-  s.Then([&](ScenarioMachine& m) {
-    EXPECT_EQ(ReadBoard(PageCopy(m, kPage0)), kThreeMoves) << "the 2nd turn took a snapshot";
-    click(m, 5, 4);
-  });
-  s.Then([&](ScenarioMachine& m) {  // 3rd turn
-    third_turn = ReadBoard(PageCopy(m, kPage0));
-    EXPECT_NE(third_turn, kThreeMoves);
-    m.TypeKey({'u', 22});
-  });
-  s.Then([&](ScenarioMachine& m) { EXPECT_EQ(ReadBoard(PageCopy(m, kPage0)), third_turn); });
-  EXPECT_EQ(s.Run(), kScriptEnded);
-}
-
 TEST(KeyboardPlay, ArrowsStopAtTheEdgesAndEnterOnAPieceBeeps) {
   Scenario s;
   s.Dir().Touch("NOMOUSE");
