@@ -67,6 +67,41 @@ TEST(CaptureWalk, ClosesARunInEachDirection) {
   }
 }
 
+TEST(CaptureWalk, ReadsEachDirectionAtItsSamplePoints) {
+  // A run of two RED closed by BLUE, with one pixel of the first or the second RED square made
+  // white: the run breaks exactly when the walk reads that pixel. Horizontal walks read the
+  // side point throughout; vertical ones find the run colour at the side point and walk the
+  // main point; diagonal ones read the main point throughout.
+  enum Reads { SideOnly, SideThenMain, MainOnly };
+  const Reads reads[8] = {SideOnly, SideOnly, SideThenMain, SideThenMain, MainOnly, MainOnly, MainOnly, MainOnly};
+  for (int d = 0; d < 8; ++d) {
+    for (int square = 1; square <= 2; ++square) {
+      for (bool side : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "direction " << d << ", square " << square << (side ? " side" : " main"));
+        BoardScene s;
+        const Step step = kSteps[d];
+        s.Put(8 + step.column, 6 + step.row, 'R');
+        s.Put(8 + 2 * step.column, 6 + 2 * step.row, 'R');
+        s.Put(8 + 3 * step.column, 6 + 3 * step.row, 'B');
+        const int x = s.g.ColumnX()[8 + square * step.column], y = s.g.RowY()[6 + square * step.row];
+        if (side) {
+          s.m.WritePixel(x + 2, y + 8, 15);
+        } else {
+          s.m.WritePixel(x + 8, y + 2, 15);
+        }
+        bool read = false;
+        switch (reads[d]) {
+          case SideOnly: read = side; break;
+          case SideThenMain: read = side ? square == 1 : true; break;
+          case MainOnly: read = !side; break;
+        }
+        EXPECT_EQ(CaptureWalk(s.g, 8, 6, kDirections[d], kBlueColour, kRedColour, kGreenColour, false),
+                  read ? 0 : 2);
+      }
+    }
+  }
+}
+
 TEST(CaptureWalk, RunsToTheEdgeAndBrokenRunsCaptureNothing) {
   struct Case {
     const char* name;

@@ -1,6 +1,8 @@
 // The stored layouts hold the pieces and blocked squares each board starts with.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "board/layout_table.h"
 
 namespace korvane {
@@ -42,6 +44,105 @@ TEST(LayoutTable, IsStoredColumnByColumn) {
   EXPECT_EQ(kLayoutTable[5][3][0], 8);
   EXPECT_EQ(kLayoutTable[5][12][0], 8);
   EXPECT_EQ(kLayoutTable[5][4][0], 0);
+}
+
+TEST(LayoutTable, MatchesTheBoardsRowByRow) {
+  // Each board as the player sees it, row 1 at the top, columns 1 to 16 left to right:
+  // B BLUE, R RED, G GREEN, # blocked, . empty.
+  using Picture = std::array<const char*, 11>;
+  const Picture boards[kStoredBoards] = {
+      {{  // board 1
+          "................",
+          ".#.....#......#.",
+          "................",
+          "................",
+          ".GBG..BRB...RGR.",
+          ".R#R..G#G...B#B.",
+          ".GBG..BRB...RGR.",
+          "................",
+          "................",
+          ".#.....#......#.",
+          "................",
+      }},
+      {{  // board 2
+          "................",
+          "................",
+          "..#..........#..",
+          "...#........#...",
+          ".....BRGBRG.....",
+          ".#...GBRGBR...#.",
+          ".....BRGBRG.....",
+          "...#........#...",
+          "..#..........#..",
+          "................",
+          "................",
+      }},
+      {{  // board 3
+          "................",
+          "................",
+          "..BRG...........",
+          "..GBR...........",
+          "..BRG...........",
+          "................",
+          "...........RBG..",
+          "...........GRB..",
+          "...........RBG..",
+          "................",
+          "................",
+      }},
+      {{  // board 4
+          "##............##",
+          "##............##",
+          ".....BRG.GBR....",
+          "...B.RGB.RGB.R..",
+          "....#.#.#.#.#...",
+          "...G.........G..",
+          "....#.#.#.#.#...",
+          "...R.BGR.BGR.B..",
+          ".....GRB.RBG....",
+          "##............##",
+          "##............##",
+      }},
+      {{  // board 5
+          ".......##.......",
+          ".......##.......",
+          "................",
+          ".......##.......",
+          ".......##.......",
+          "................",
+          ".......##.......",
+          ".......##.......",
+          "................",
+          ".......##.......",
+          ".......##.......",
+      }},
+      {{  // board 6
+          "...#........#...",
+          "..#..........#..",
+          ".#............#.",
+          "#..............#",
+          "................",
+          "................",
+          "................",
+          "#..............#",
+          ".#............#.",
+          "..#..........#..",
+          "...#........#...",
+      }},
+  };
+  for (int board = 0; board < kStoredBoards; ++board)
+    for (int row = 0; row < 11; ++row)
+      for (int column = 0; column < 16; ++column) {
+        int want = 0;
+        switch (boards[board][row][column]) {
+          case 'B': want = 1; break;
+          case 'R': want = 4; break;
+          case 'G': want = 2; break;
+          case '#': want = 8; break;
+        }
+        EXPECT_EQ(kLayoutTable[board][column][row], want)
+            << "board " << board + 1 << " column " << column + 1 << " row " << row + 1;
+      }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -93,6 +94,63 @@ TEST(RandomPlacement, FindsTheLastEmptySquares) {
   std::string last_three = {s.Read()[10][15], s.Read()[0][0], s.Read()[5][6]};
   std::sort(last_three.begin(), last_three.end());
   EXPECT_EQ(last_three, "BGR");
+}
+
+TEST(RandomPlacement, SeedsFromTheClockBeforeEveryAttempt) {
+  // A board with a few empty squares, so most attempts miss; the generator's own copy,
+  // reseeded from the same clock before each pair of draws, must find the same squares.
+  BoardScene s;
+  test::BoardMap rows;
+  for (auto& row : rows) row = "################";
+  s.Lay(rows);
+  for (int c : {2, 5, 9, 13, 16}) s.Put(c, c % 11 + 1, '.');
+  Random model = s.m.Rng();
+  for (Picture picture : {Picture::RedPiece, Picture::BluePiece, Picture::GreenPiece}) {
+    int column = 0, row = 0;
+    do {
+      model.Reseed(s.m.TimeOfDaySeconds());
+      column = static_cast<int>(model.Fraction() * 16) + 1;
+      row = static_cast<int>(model.Fraction() * 11) + 1;
+    } while (ReadCell(s.g, column, row, SamplePoint::Corner) != kEmptyColour);
+    RandomPlacement(s.g, picture);
+    Picture shown;
+    ASSERT_TRUE(PictureForColour(ReadCell(s.g, column, row), shown));
+    EXPECT_EQ(shown, picture) << column << "," << row;
+  }
+}
+
+TEST(LayBoard, SeedsBeforeEachRoundOfPlacements) {
+  // Boards 5 and 7 laid by the game and by a model of the rounds: a seed, then RED, BLUE,
+  // GREEN (and a blocked square on board 7), each placement seeding before every attempt.
+  for (int board : {5, 7}) {
+    SCOPED_TRACE(board);
+    BoardScene s;
+    s.g.BoardNumber = static_cast<int16_t>(board);
+    Random model = s.m.Rng();
+    const double now = s.m.TimeOfDaySeconds();
+    std::array<std::string, 11> want;
+    for (auto& row : want) row = std::string(16, '.');
+    if (board == 5)
+      for (int c = 1; c <= 16; ++c)
+        for (int r = 1; r <= 11; ++r)
+          if (kLayoutTable[4][c - 1][r - 1] == 8) want[r - 1][c - 1] = '#';
+    const std::string round = board == 7 ? "RBG#" : "RBG";
+    for (int k = 0; k < 12; ++k) {
+      model.Reseed(now);
+      for (char piece : round) {
+        int column = 0, row = 0;
+        do {
+          model.Reseed(now);
+          column = static_cast<int>(model.Fraction() * 16) + 1;
+          row = static_cast<int>(model.Fraction() * 11) + 1;
+        } while (want[row - 1][column - 1] != '.');
+        want[row - 1][column - 1] = piece;
+      }
+    }
+    LayBoard(s.g);
+    EXPECT_EQ(s.m.TimeOfDaySeconds(), now);
+    EXPECT_EQ(s.Read(), want);
+  }
 }
 
 TEST(RandomPlacement, TestsTheCornerSamplePoint) {

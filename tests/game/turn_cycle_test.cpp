@@ -396,6 +396,45 @@ TEST(MousePlay, PointerSetUpAndClickOnTheLeftColumnBeeps) {
   s.Run();
 }
 
+// Every command that draws over the board hides the pointer for as long as it stands there
+// and shows it again when BLUE can go on.
+TEST(MousePlay, CommandsHideThePointerWhileTheyShow) {
+  struct Row {
+    uint8_t key, scan;
+    bool asks;  // a question that waits for Y or N
+  };
+  const Row rows[] = {{'p', 25, false}, {'b', 48, false}, {'s', 31, false}, {'n', 49, true}, {'q', 16, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    Scenario s;
+    StartGame(s, &kThreeMoves);
+    int waits = 0, visible_waits = 0;
+    s.Then([&](ScenarioMachine& m) {
+      ASSERT_TRUE(m.Mouse().Visible());
+      m.on_sleep = [&](ScenarioMachine& mm, int64_t) {
+        ++waits;
+        visible_waits += mm.Mouse().Visible();
+      };
+      m.TypeKey({row.key, row.scan});
+    });
+    if (row.asks) {
+      s.Then([&](ScenarioMachine& m) {
+        EXPECT_FALSE(m.Mouse().Visible());
+        m.TypeKey({'n', 49});
+      });
+    }
+    s.Then([&](ScenarioMachine& m) {
+      m.on_sleep = nullptr;
+      EXPECT_TRUE(m.Mouse().Visible());
+    });
+    EXPECT_EQ(s.Run(), kScriptEnded);
+    EXPECT_EQ(visible_waits, 0);
+    if (!row.asks) {
+      EXPECT_GT(waits, 0);
+    }
+  }
+}
+
 TEST(Scenario, ABoardThreeGamePlayedThroughSeveralTurns) {
   HeadlessOptions options;
   options.start_time_of_day_seconds = 15 * 3600.0 + 7;
