@@ -18,25 +18,28 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "korvane: installing ${missing[*]}" >&2
-  if [ "$(id -u)" = 0 ]; then
-    sudo=()
-  elif command -v sudo >/dev/null 2>&1; then
-    sudo=(sudo)
-  else
-    echo "korvane: these Debian packages are missing and I cannot install them (not root, no sudo)." >&2
-    echo "Install them as root with:" >&2
+  # Whatever stands in the way (not root, no sudo, sudo refused, no package source), the
+  # player gets the one line that installs what is missing.
+  cannot_install() {
+    echo "korvane: $1" >&2
+    echo "Install the missing Debian packages as root with:" >&2
     echo "  apt-get install ${missing[*]}" >&2
     exit 1
-  fi
+  }
   export DEBIAN_FRONTEND=noninteractive
-  if ! "${sudo[@]}" apt-get install -y -q "${missing[@]}" >/dev/null; then
-    "${sudo[@]}" apt-get update -q >/dev/null
-    if ! "${sudo[@]}" apt-get install -y -q "${missing[@]}" >/dev/null; then
-      echo "korvane: apt-get could not install the packages. Install them with:" >&2
-      echo "  apt-get install ${missing[*]}" >&2
-      exit 1
-    fi
+  if [ "$(id -u)" = 0 ]; then
+    as_root=()
+  elif command -v sudo >/dev/null 2>&1; then
+    # sudo drops the environment: keep apt-get from asking questions about the keyboard.
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+  else
+    cannot_install "these Debian packages are missing: ${missing[*]} (not root, and no sudo)."
+  fi
+  echo "korvane: installing ${missing[*]}" >&2
+  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null; then
+    "${as_root[@]}" apt-get update -q >/dev/null || true
+    "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null ||
+      cannot_install "apt-get could not install ${missing[*]}."
   fi
 fi
 

@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace korvane {
 
@@ -20,27 +18,50 @@ std::optional<std::filesystem::path> GameFiles::PathOf(std::string_view name) co
   return dir_ / std::string(name);
 }
 
+namespace {
+
+// Opens a file of the game directory for reading. Only a plain file will do: a directory, a
+// pipe or a device is no picture, score board or saved game, and reading one could hang.
+int OpenPlainFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool GameFiles::Exists(std::string_view name) const {
   const auto path = PathOf(name);
   if (!path) return false;
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenPlainFile(*path);
   if (fd < 0) return false;
-  // A directory cannot be opened as a file the game could read.
-  struct stat info {};
-  const bool is_file = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   ::close(fd);
-  return is_file;
+  return true;
 }
 
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
   const auto path = PathOf(name);
   if (!path) return std::nullopt;
-  std::error_code ec;
-  if (std::filesystem::is_directory(*path, ec)) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = OpenPlainFile(*path);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
   return bytes;
 }
 

@@ -49,6 +49,7 @@ TEST_F(GameDir, FileExists) {
   Write(long_name, "x");
   Write(std::string(80, 'M'), "x");
   fs::create_directory(dir_ / "KORVANE.OV2");
+  ASSERT_EQ(::mkfifo((dir_ / "KORVANE.OV0").c_str(), 0644), 0);
   HeadlessMachine m(dir_);
   struct Case {
     std::string name;
@@ -59,6 +60,7 @@ TEST_F(GameDir, FileExists) {
       {"", 0},
       {"KORVANE.OV3", 0},                         // missing
       {"KORVANE.OV2", 0},                         // a directory is no file
+      {"KORVANE.OV0", 0},                         // nor is a pipe
       {"korvane.ov1", 0},                         // the name as written
       {long_name, -1},
       {long_name + "EXTRA", -1},                  // only the first 79 characters count
@@ -154,11 +156,17 @@ TEST_F(GameDir, ReplaceAtomicallyAcceptsOnlyPlainNames) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "KORVANE.SCR"));
 }
 
-TEST_F(GameDir, ReadGivesNothingForAMissingFileOrADirectory) {
+TEST_F(GameDir, ReadGivesNothingForAMissingFileADirectoryOrAPipe) {
   fs::create_directory(dir_ / "D");
+  ASSERT_EQ(::mkfifo((dir_ / "P").c_str(), 0644), 0);  // no writer: reading it would never end
+  Write("F", std::string("a\0b", 3));
   GameFiles files(dir_);
   EXPECT_FALSE(files.Read("MISSING").has_value());
   EXPECT_FALSE(files.Read("D").has_value());
+  EXPECT_FALSE(files.Read("P").has_value());
+  const auto bytes = files.Read("F");
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(*bytes, (std::vector<uint8_t>{'a', 0, 'b'}));
 }
 
 }  // namespace

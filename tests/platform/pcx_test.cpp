@@ -263,6 +263,16 @@ TEST_F(LoadPictureTest, AMissingFileGivesMinusOneAndDrawsNothing) {
   for (uint8_t colour : page) ASSERT_EQ(colour, 0);
 }
 
+TEST_F(LoadPictureTest, OnlyTheFirst127CharactersOfTheNameCount) {
+  const std::string name127 = std::string(123, 'P') + ".PCX";
+  Write(name127, Picture(1, 2, {0xFF, 0xFF}));
+  EXPECT_EQ(m_.LoadPicture(name127 + "EXTRA", 0, 0), 0);
+  EXPECT_EQ(m_.ReadPixel(15, 0), 15);
+  const std::string name128 = std::string(124, 'Q') + ".PCX";  // cut to 127, which is not there
+  Write(name128, Picture(1, 2, {0xFF, 0xFF}));
+  EXPECT_EQ(m_.LoadPicture(name128, 0, 0), -1);
+}
+
 // ---- The writer ---------------------------------------------------------------------------
 
 std::vector<uint8_t> TestPicture(int width, int height) {
