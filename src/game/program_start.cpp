@@ -1,6 +1,5 @@
 // The program's entry: the test for the picture files, the graphics mode, one game after the
 // other, and the way out through the closing screen.
-#include <iostream>
 
 #include "board/board.h"
 #include "game/game_flow.h"
@@ -27,7 +26,7 @@ int ProgramStart(Machine& m) {
     m.Text().Locate(10, 3);
     m.Text().Print(kMissingFilesMessage);
     // The same line for whoever started the program from a terminal or a script.
-    std::cerr << kMissingFilesMessage << '\n';
+    m.PrintToStderr(kMissingFilesMessage);
     m.WaitSeconds(7);
     m.Text().Clear();
     return 1;  // a start that failed does not report success

@@ -44,6 +44,13 @@ bool GameFiles::Exists(std::string_view name) const {
   return true;
 }
 
+bool GameFiles::Present(std::string_view name) const {
+  const auto path = PathOf(name);
+  if (!path) return false;
+  struct stat info {};
+  return ::lstat(path->c_str(), &info) == 0;
+}
+
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
   const auto path = PathOf(name);
   if (!path) return std::nullopt;

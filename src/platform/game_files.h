@@ -43,6 +43,8 @@ class GameFiles {
   std::optional<std::filesystem::path> PathOf(std::string_view name) const;
 
   bool Exists(std::string_view name) const;  // can be opened for reading
+  // Something stands under that name, readable or not: a rewrite must not replace it blindly.
+  bool Present(std::string_view name) const;
   std::optional<std::vector<uint8_t>> Read(std::string_view name) const;
 
   // Replaces `name` by `bytes` without a moment where no good copy exists: the bytes go to

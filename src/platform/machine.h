@@ -91,6 +91,8 @@ class Machine {
   GameFiles& Files() { return files_; }
   // Why a file could not be written or was refused: one line on stderr, kept for the tests.
   void ReportError(std::string_view reason);
+  // A message of the game's own, word for word, as one line on stderr (also kept for the tests).
+  void PrintToStderr(std::string_view line);
   const std::vector<std::string>& ReportedErrors() const { return reported_errors_; }
   Random& Rng() { return random_; }
 

@@ -122,6 +122,11 @@ int16_t Machine::FileExists(std::string_view file_name) {
   return files_.Exists(file_name) ? -1 : 0;
 }
 
+void Machine::PrintToStderr(std::string_view line) {
+  reported_errors_.emplace_back(line);
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 void Machine::ReportError(std::string_view reason) {
   reported_errors_.emplace_back(reason);
   std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(reason.size()), reason.data());

@@ -10,6 +10,11 @@ namespace korvane {
 bool CreateDefaultScoreFile(Game& g) {
   Machine& m = g.m;
   if (m.FileExists(kScoreFileName) != 0) return true;
+  if (m.Files().Present(kScoreFileName)) {
+    // There but unreadable: defaults written over it would lose every record in it.
+    m.ReportError("the score board cannot be read, so it was left as it is");
+    return false;
+  }
   const auto bytes = DefaultScoreFile();
   std::string error;
   if (!m.Files().ReplaceAtomically(kScoreFileName, kScoreTempName, bytes, &error)) {
@@ -39,6 +44,9 @@ bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
       return false;
     }
     table = *read;
+  } else if (m.Files().Present(kScoreFileName)) {
+    m.ReportError("the score board cannot be read, so it was not changed");
+    return false;
   }
   change(table);
   const auto bytes = FormatScoreFile(table);

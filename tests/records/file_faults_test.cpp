@@ -182,6 +182,37 @@ TEST(ScoreFileFaults, AReadOnlyDirectoryLosesNothing) {
   EXPECT_FALSE(s.Exists("KORVANE.SVT"));
 }
 
+TEST(ScoreFileFaults, AnUnreadableScoreFileIsNeverReplacedByDefaults) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  const std::string scores = (s.dir.Path() / "KORVANE.SCR").string();
+  ::chmod(scores.c_str(), 0);
+  BlueWinsBoardOne(s);
+  auto play = [&s] {
+    RecordResult(s.g);
+    return s.m.ReportedErrors().empty() || s.g.NewBestGame != 0 ? 1 : 0;
+  };
+  if (::geteuid() == 0) {
+    // The superuser reads anything: play as nobody, in a directory nobody may write to.
+    ::chmod(s.dir.Path().c_str(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+      ::_exit(play());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::chmod(s.dir.Path().c_str(), 0755);
+  } else {
+    EXPECT_EQ(play(), 0);
+  }
+  ::chmod(scores.c_str(), 0644);
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), kOldScores);
+  EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+}
+
 TEST(SaveFaults, AFailedSaveKeepsTheOldSaveAndSaysSo) {
   for (const ReplaceStep step : kSteps) {
     SCOPED_TRACE(static_cast<int>(step));
