@@ -92,7 +92,8 @@ void DesktopMachine::OpenWindow() {
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, options_.aspect) : 1;
   }
   const WindowSize size = WindowForScale(scale, options_.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until it can draw: making the renderer may replace the window with a new one.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen_ = options_.fullscreen;
   window_ = SDL_CreateWindow("KORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
@@ -107,6 +108,7 @@ void DesktopMachine::OpenWindow() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
     refresh_period_ = std::chrono::nanoseconds(kNanosPerSecond / mode.refresh_rate);
   }
+  SDL_ShowWindow(window_);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 }
