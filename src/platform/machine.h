@@ -120,6 +120,8 @@ class Machine {
   virtual void OnModeChanged() {}
   virtual void OnMouseWarped() {}
   virtual void OnShownPageChanged() {}
+  // Told when a sound was queued on the speaker; it ends at clock time `end_cycles`.
+  virtual void OnSoundQueued(int64_t /*end_cycles*/) {}
 
  private:
   void WaitTickChanges(int64_t n);

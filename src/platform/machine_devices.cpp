@@ -103,10 +103,13 @@ double Machine::TimeOfDaySeconds() {
 
 // ---- Speaker ---------------------------------------------------------------------------------
 
-void Machine::Tone(double freq_hz, double duration_ticks) { speaker_.Tone(NowCycles(), freq_hz, duration_ticks); }
+void Machine::Tone(double freq_hz, double duration_ticks) {
+  OnSoundQueued(speaker_.Tone(NowCycles(), freq_hz, duration_ticks));
+}
 
 void Machine::PlayMusic(std::string_view music_string) {
   const int64_t end = speaker_.Play(NowCycles(), music_string);
+  OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;
     SleepUntil(end);

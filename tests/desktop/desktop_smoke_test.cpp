@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,7 +50,9 @@ bool IsEga(uint32_t rgb) {
 class X11 {
  public:
   X11() {
-    lib_ = dlopen("libX11.so.6", RTLD_NOW);
+    // Loaded once and kept: the library is not made to be unloaded and loaded again.
+    static void* const library = dlopen("libX11.so.6", RTLD_NOW);
+    lib_ = library;
     if (!lib_) return;
     open_ = reinterpret_cast<decltype(open_)>(dlsym(lib_, "XOpenDisplay"));
     close_ = reinterpret_cast<decltype(close_)>(dlsym(lib_, "XCloseDisplay"));
@@ -57,14 +62,23 @@ class X11 {
     send_ = reinterpret_cast<decltype(send_)>(dlsym(lib_, "XSendEvent"));
     flush_ = reinterpret_cast<decltype(flush_)>(dlsym(lib_, "XFlush"));
     resize_ = reinterpret_cast<decltype(resize_)>(dlsym(lib_, "XResizeWindow"));
+    move_ = reinterpret_cast<decltype(move_)>(dlsym(lib_, "XMoveWindow"));
+    // A window that vanished under a request (the game ended) must not end the test program.
+    if (auto set_handler = reinterpret_cast<int (*(*)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*)>(
+            dlsym(lib_, "XSetErrorHandler"))) {
+      set_handler([](Display*, XErrorEvent*) { return 0; });
+    }
     sync_ = reinterpret_cast<decltype(sync_)>(dlsym(lib_, "XSync"));
-    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && sync_) {
-      display_ = open_(nullptr);
+    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_) {
+      // A busy server may turn a connection away for a moment.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!(display_ = open_(nullptr)) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
     }
   }
   ~X11() {
     if (display_) close_(display_);
-    if (lib_) dlclose(lib_);
   }
   bool Ready() const { return display_ != nullptr; }
 
@@ -86,6 +100,11 @@ class X11 {
     }
     XDestroyImage(image);
     return out;
+  }
+
+  void Move(Window w, int x, int y) {
+    move_(display_, w, x, y);
+    sync_(display_, False);
   }
 
   void Resize(Window w, int width, int height) {
@@ -117,6 +136,7 @@ class X11 {
   Status (*send_)(Display*, Window, Bool, long, XEvent*) = nullptr;
   int (*flush_)(Display*) = nullptr;
   int (*resize_)(Display*, Window, unsigned, unsigned) = nullptr;
+  int (*move_)(Display*, Window, int, int) = nullptr;
   int (*sync_)(Display*, Bool) = nullptr;
 };
 
@@ -168,7 +188,8 @@ class GameWindow {
     // test's window, say).
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < until) {
-      const std::string out = RunCommand("xdotool search --onlyvisible --pid " + std::to_string(pid_) +
+      // --all: this program's window (without it xdotool takes any window of either kind).
+      const std::string out = RunCommand("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
                                          " --name '^KORVANE$' 2>/dev/null | head -n 1");
       if (!out.empty()) return static_cast<Window>(std::stoul(out));
       if (WaitExit(50ms)) return std::nullopt;
@@ -194,7 +215,7 @@ class GameWindow {
   pid_t Pid() const { return pid_; }
 
  private:
-  static inline int counter_ = 0;
+  static inline std::atomic<int> counter_ = 0;
   std::filesystem::path dir_;
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
@@ -217,6 +238,234 @@ std::vector<uint32_t> CaptureFirstPicture(X11& x, Window w, int width, int heigh
     std::this_thread::sleep_for(50ms);
   }
   return shot;
+}
+
+
+// ---- Playing: the real game in a 640 x 480 window -------------------------------------------
+
+// A screenshot of the 640 x 480 window read in game pixels (640 x 350 at 4:3): each game pixel
+// is read at the middle of the place it covers in the window.
+struct GameShot {
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const {
+    const int wx = (2 * x + 1) * 640 / (2 * 640), wy = (2 * y + 1) * 480 / (2 * 350);
+    return pixels.size() == 640u * 480u ? pixels[static_cast<size_t>(wy) * 640 + wx] : 0;
+  }
+};
+
+// Near an EGA colour: smoothing across a one-pixel line blends in a little of its neighbours.
+bool Near(uint32_t rgb, uint32_t want, int tolerance = 60) {
+  for (int shift : {16, 8, 0}) {
+    const int a = static_cast<int>((rgb >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+constexpr uint32_t kBlue = 0x0000AA, kRed = 0xAA0000, kGreen = 0x00AA00, kWhite = 0xFFFFFF, kYellow = 0xFFFF55,
+                   kBlack = 0x000000;
+
+// The board choice: the small board 3 with its pieces.
+bool ShowsTheBoardChoice(const GameShot& s) {
+  return Near(s.At(349, 87), kBlue, 10) && Near(s.At(358, 87), kRed, 10) && Near(s.At(367, 87), kGreen, 10) &&
+         Near(s.At(358, 95), kBlue, 10);
+}
+
+// The board: the three players' panels on top.
+bool ShowsTheBoard(const GameShot& s) {
+  return Near(s.At(90, 28), kBlue, 10) && Near(s.At(260, 28), kRed, 10) && Near(s.At(430, 28), kGreen, 10);
+}
+
+// The "PRESS ANY KEY" banner in the middle of the board.
+bool ShowsTheKeyBanner(const GameShot& s) {
+  return Near(s.At(250, 190), kBlue, 10) && Near(s.At(300, 182), kBlue, 10) && Near(s.At(370, 195), kBlue, 10);
+}
+
+// BLUE's turn: BLUE's panel framed in yellow, the others not.
+bool BluesPanelFramed(const GameShot& s) {
+  return Near(s.At(78, 20), kYellow) && Near(s.At(211, 20), kYellow) && Near(s.At(140, 8), kYellow) &&
+         !Near(s.At(248, 20), kYellow) && !Near(s.At(418, 20), kYellow);
+}
+
+// The keyboard cursor, a yellow box two pixels wide, around the square at (column, row).
+bool CursorBoxAt(const GameShot& s, int column, int row) {
+  const int left = 43 + 34 * (column - 1), top = 58 + 24 * (row - 1);
+  return Near(s.At(left - 1, top + 12), kYellow, 10) && Near(s.At(left + 33, top + 12), kYellow, 10);
+}
+
+enum class Square { Empty, Blue, Red, Green, Other };
+
+Square SquareAt(const GameShot& s, int column, int row) {
+  const uint32_t c = s.At(43 + 34 * (column - 1) + 4, 58 + 24 * (row - 1) + 12);
+  if (Near(c, kWhite, 10)) return Square::Empty;
+  if (Near(c, kBlue, 10)) return Square::Blue;
+  if (Near(c, kRed, 10)) return Square::Red;
+  if (Near(c, kGreen, 10)) return Square::Green;
+  return Square::Other;
+}
+
+// A square where a BLUE piece captures: next to it a run of one rival colour closed by BLUE.
+// `turned` is the first piece of that run.
+struct Capture {
+  int column, row;
+  int turned_column, turned_row;
+};
+
+std::vector<Capture> BluesCaptures(const GameShot& s) {
+  std::vector<Capture> out;
+  auto on_board = [](int c, int r) { return c >= 1 && c <= 16 && r >= 1 && r <= 11; };
+  for (int column = 1; column <= 16; ++column) {
+    for (int row = 1; row <= 11; ++row) {
+      if (SquareAt(s, column, row) != Square::Empty) continue;
+      for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+        // The game walks a diagonal only from two squares or more away from the side edges.
+        if (dc != 0 && dr != 0 && (column < 3 || column > 14)) continue;
+        if (!on_board(column + dc, row + dr)) continue;
+        const Square rival = SquareAt(s, column + dc, row + dr);
+        if (rival != Square::Red && rival != Square::Green) continue;
+        int c = column + dc, r = row + dr;
+        while (on_board(c, r) && SquareAt(s, c, r) == rival) c += dc, r += dr;
+        if (on_board(c, r) && SquareAt(s, c, r) == Square::Blue) {
+          out.push_back({column, row, column + dc, row + dr});
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// The game's arrow pointer with its tip at game pixel (x, y): its black left edge and white
+// inside, where the board has neither.
+bool PointerAt(const GameShot& s, int x, int y) {
+  for (int row = 1; row <= 14; ++row) {
+    if (!Near(s.At(x, y + row), kBlack, 10)) return false;
+  }
+  for (int row = 5; row <= 9; ++row) {
+    for (int col = 1; col <= 3; ++col) {
+      if (!Near(s.At(x + col, y + row), kWhite, 10)) return false;
+    }
+  }
+  return !Near(s.At(x - 1, y + 8), kBlack, 10);
+}
+
+// One game played a little way in its own window, placed at (x, 0) on the X screen.
+class Player {
+ public:
+  Player(std::vector<std::string> args, int x) : game_(std::move(args)), x_(x) {}
+
+  // Everything up to BLUE's turn. Keys are sent again and again until the screen answers:
+  // the game reads them only at its own moments.
+  ::testing::AssertionResult ReachBluesTurn(std::function<bool(const GameShot&)> blue_turn) {
+    if (!display_.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
+    const auto w = game_.FindWindow();
+    if (!w) return ::testing::AssertionFailure() << "no window titled KORVANE appeared";
+    window_ = *w;
+    display_.Move(window_, x_, 0);
+    // Keys only when the screen waits for them: the game keeps what comes early in its
+    // keyboard buffer, and one too many could answer the next question.
+    if (!Until(ShowsTheBoardChoice, "", 1s, 30s)) return ::testing::AssertionFailure() << "no board choice";
+    if (!Until(std::not_fn(ShowsTheBoardChoice), "3", 1s, 10s)) {
+      return ::testing::AssertionFailure() << "the board choice did not take 3";
+    }
+    if (!Until([](const GameShot& s) { return ShowsTheBoard(s) && ShowsTheKeyBanner(s); }, "", 1s, 30s)) {
+      return ::testing::AssertionFailure() << "board 3 was not laid out with the PRESS ANY KEY banner";
+    }
+    if (!Until(std::not_fn(ShowsTheKeyBanner), "space", 1s, 10s)) {
+      return ::testing::AssertionFailure() << "the PRESS ANY KEY banner stayed";
+    }
+    if (!Until(blue_turn, "", 100ms, 40s)) return ::testing::AssertionFailure() << "BLUE's turn did not come";
+    return ::testing::AssertionSuccess();
+  }
+
+  GameShot Shot() {
+    GameShot shot{display_.Capture(window_, 640, 480)};
+    if (shot.pixels.empty()) {
+      // The window was made anew under us (or the game ended): look for it again.
+      if (const auto w = game_.FindWindow()) {
+        window_ = *w;
+        display_.Move(window_, x_, 0);
+      }
+    }
+    return shot;
+  }
+
+  // Polls the window until `done`, sending `keys` (xdotool names) every `every` meanwhile.
+  bool Until(const std::function<bool(const GameShot&)>& done, const std::string& keys,
+             std::chrono::milliseconds every, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    auto next_keys = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < until) {
+      if (done(Shot())) return true;
+      if (game_.WaitExit(0ms)) return false;
+      if (!keys.empty() && std::chrono::steady_clock::now() >= next_keys) {
+        Keys(keys);
+        next_keys = std::chrono::steady_clock::now() + every;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  void Keys(const std::string& keys) {
+    RunCommand("xdotool key --window " + std::to_string(window_) + " --delay 20 " + keys + " >/dev/null 2>&1");
+  }
+
+  // Closes the window as a player does and gives the exit code.
+  std::optional<int> Close() {
+    display_.Close(window_);
+    return game_.WaitExit(10s);
+  }
+
+ private:
+  X11 display_;
+  GameWindow game_;
+  int x_;
+  Window window_ = 0;
+};
+
+// With the keyboard: the cursor goes to a square where BLUE captures, Enter places the piece,
+// and the piece stands with the captured one turned BLUE.
+::testing::AssertionResult PlaceAPieceWithTheKeyboard() {
+  Player p({"--no-mouse"}, 0);
+  auto blue_turn = [](const GameShot& s) { return BluesPanelFramed(s) && CursorBoxAt(s, 1, 1); };
+  if (auto reached = p.ReachBluesTurn(blue_turn); !reached) return reached;
+  const auto captures = BluesCaptures(p.Shot());
+  if (captures.empty()) return ::testing::AssertionFailure() << "no square for BLUE found on the board";
+  int column = 1, row = 1;
+  for (size_t k = 0; k < captures.size() && k < 3; ++k) {
+    const Capture& c = captures[k];
+    std::string keys;
+    for (; column < c.column; ++column) keys += " Right";
+    for (; column > c.column; --column) keys += " Left";
+    for (; row < c.row; ++row) keys += " Down";
+    for (; row > c.row; --row) keys += " Up";
+    p.Keys(keys + " Return");
+    const bool stands = p.Until(
+        [&](const GameShot& s) {
+          return SquareAt(s, c.column, c.row) == Square::Blue && SquareAt(s, c.turned_column, c.turned_row) == Square::Blue;
+        },
+        "", 1s, 10s);
+    if (stands) {
+      const auto code = p.Close();
+      if (!code) return ::testing::AssertionFailure() << "closing the window did not end the program";
+      if (*code != 0) return ::testing::AssertionFailure() << "exit code " << *code;
+      return ::testing::AssertionSuccess();
+    }
+  }
+  return ::testing::AssertionFailure() << "no BLUE piece stood where Enter was pressed";
+}
+
+// With the mouse: in BLUE's turn the game's arrow is drawn over the picture where the game
+// put it, (300, 160).
+::testing::AssertionResult ShowThePointerInBluesTurn() {
+  Player p({}, 640);
+  auto blue_turn = [](const GameShot& s) { return BluesPanelFramed(s) && PointerAt(s, 300, 160); };
+  if (auto reached = p.ReachBluesTurn(blue_turn); !reached) return reached;
+  const auto code = p.Close();
+  if (!code) return ::testing::AssertionFailure() << "closing the window did not end the program";
+  if (*code != 0) return ::testing::AssertionFailure() << "exit code " << *code;
+  return ::testing::AssertionSuccess();
 }
 
 bool InsideXvfb() { return std::getenv("KORVANE_SMOKE_INNER") != nullptr; }
@@ -281,10 +530,9 @@ TEST(DesktopSmokeInner, ShowsTheGameAt43InEgaColoursAndTakesKeys) {
   EXPECT_TRUE(bars_black);
   EXPECT_TRUE(picture_there);
 
-  // A real key press: the game goes on (the test screen leaves with exit code 0); then the
-  // window is closed as a player closes it.
+  // A real key press, then the window closed as a player closes it.
   ASSERT_EQ(RunCommand("xdotool key --window " + std::to_string(*w) + " space; echo $?"), "0\n");
-  if (!game.WaitExit(1500ms)) x.Close(*w);
+  x.Close(*w);
   const auto code = game.WaitExit(5s);
   ASSERT_TRUE(code) << "the program did not end";
   EXPECT_EQ(*code, 0);
@@ -324,6 +572,15 @@ TEST(DesktopSmokeInner, TermSignalEndsWithCodeZero) {
   EXPECT_EQ(*code, 0);
 }
 
+TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // Two games side by side at once, one on the keyboard and one with the mouse.
+  auto keyboard = std::async(std::launch::async, PlaceAPieceWithTheKeyboard);
+  auto mouse = std::async(std::launch::async, ShowThePointerInBluesTurn);
+  EXPECT_TRUE(keyboard.get()) << "(keyboard play)";
+  EXPECT_TRUE(mouse.get()) << "(mouse play)";
+}
+
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
 
 TEST(DesktopSmoke, RealWindowUnderXvfb) {
@@ -335,7 +592,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                                   self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 3 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 4 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

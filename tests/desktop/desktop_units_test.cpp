@@ -292,6 +292,36 @@ TEST(SpeakerAudio, TimelineBuffersFollowEachOtherOnTheGameClock) {
   EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 256), now - 2.5 * buffer);
 }
 
+TEST(SpeakerAudio, TimelineAfterReopeningStartsLateRatherThanCuttingTheFirstSound) {
+  const double buffer = 480 * kCyclesPerSample;
+  const double delay = 1.5 * buffer;
+  const int64_t sound_at = 5'000'000;
+  // The device opened quickly: the first buffer starts behind the clock as always, before the sound.
+  {
+    AudioTimeline timeline(delay, kCyclesPerSample);
+    timeline.Restart(sound_at);
+    const int64_t now = sound_at + static_cast<int64_t>(buffer / 2);
+    EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
+  }
+  // It took 30 ms: the first buffer starts at the sound, and the buffers join on from there
+  // (no jump that would cut the sound) while the lag shrinks.
+  AudioTimeline timeline(delay, kCyclesPerSample);
+  timeline.Restart(sound_at);
+  int64_t now = sound_at + kPitHz * 30 / 1000;
+  double expected = timeline.NextBuffer(now, 480);
+  EXPECT_DOUBLE_EQ(expected, sound_at);
+  for (int i = 0; i < 200; ++i) {
+    now += static_cast<int64_t>(buffer);
+    const double start = timeline.NextBuffer(now, 480);
+    ASSERT_NEAR(start, expected + buffer, buffer / 1000 + 1e-6) << i;
+    expected = start;
+  }
+  EXPECT_LT(now - delay - (expected + buffer), kPitHz * 15 / 1000);
+  // In a silence it rejoins the clock at once.
+  timeline.SkipSilence(now);
+  EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
+}
+
 // ---- Command line and pictures folder ------------------------------------------------------------
 
 TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {

@@ -30,6 +30,8 @@ constexpr int kAudioBufferSamples = 480;  // 10 ms at 48 kHz
 // into a buffer not yet rendered, with half a buffer to spare for a late callback. A tone is
 // heard this long plus one buffer after it is given: 15 + 10 ms.
 constexpr double kAudioDelayBuffers = 1.5;
+// After this long with nothing to play the sound device is closed, until the next sound.
+constexpr int64_t kSilenceBeforeCloseCycles = kPitHz * 3 / 2;
 
 double LocalTimeOfDaySeconds() {
   const auto now = std::chrono::system_clock::now();
@@ -75,7 +77,7 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options)
 }
 
 DesktopMachine::~DesktopMachine() {
-  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  CloseAudioDevice();
   if (sharp_texture_) SDL_DestroyTexture(sharp_texture_);
   if (source_texture_) SDL_DestroyTexture(source_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -90,7 +92,8 @@ void DesktopMachine::OpenWindow() {
     scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, options_.aspect) : 1;
   }
   const WindowSize size = WindowForScale(scale, options_.aspect);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until it can draw: making the renderer may replace the window with a new one.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen_ = options_.fullscreen;
   window_ = SDL_CreateWindow("KORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
@@ -105,6 +108,7 @@ void DesktopMachine::OpenWindow() {
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate >= 30) {
     refresh_period_ = std::chrono::nanoseconds(kNanosPerSecond / mode.refresh_rate);
   }
+  SDL_ShowWindow(window_);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
 }
@@ -146,31 +150,61 @@ void DesktopMachine::OpenAudio() {
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
     return;
   }
-  SDL_AudioSpec want{};
-  want.freq = kAudioRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = 1;
-  want.samples = kAudioBufferSamples;
-  want.callback = &DesktopMachine::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec have{};
-  const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
-  // Set up before the device starts calling back.
-  audio_timeline_ = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
+  quiet.reset();
+  audio_want_.freq = kAudioRate;
+  audio_want_.format = AUDIO_F32SYS;
+  audio_want_.channels = 1;
+  audio_want_.samples = kAudioBufferSamples;
+  audio_want_.callback = &DesktopMachine::AudioCallback;
+  audio_want_.userdata = this;
   audio_scratch_.resize(kAudioBufferSamples * 4);
   const double level = options_.volume / 100.0;
   gain_ = static_cast<float>(0.5 * level * level);  // loudness grows about as the ear hears it
-  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  quiet.reset();
-  if (audio_device_ == 0) {
+  if (!OpenAudioDevice()) {
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  audio_available_ = true;
+}
+
+bool DesktopMachine::OpenAudioDevice() {
+  const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
+  // Set up before the device starts calling back; whatever was given since the silence
+  // began is still to be heard.
+  audio_timeline_ = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
+  audio_timeline_.Restart(NowCycles());
+  filter_.Reset();
+  SDL_AudioSpec have{};
+  const auto before = Clock::now();
+  {
+    QuietStderr quiet;
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &audio_want_, &have, 0);
+  }
+  longest_open_ms_ = std::max(longest_open_ms_, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+  if (audio_device_ == 0) return false;
   if (have.samples > kAudioBufferSamples) {
     audio_timeline_ = AudioTimeline(kAudioDelayBuffers * have.samples * cycles_per_sample, cycles_per_sample);
+    audio_timeline_.Restart(NowCycles());
   }
   SDL_PauseAudioDevice(audio_device_, 0);
+  return true;
+}
+
+void DesktopMachine::CloseAudioDevice() {
+  if (audio_device_ == 0) return;
+  SDL_CloseAudioDevice(audio_device_);  // waits for the sound thread to finish
+  audio_device_ = 0;
+}
+
+void DesktopMachine::OnSoundQueued(int64_t end_cycles) {
+  sound_end_cycles_ = std::max(sound_end_cycles_, end_cycles);
+  if (!audio_available_ || audio_device_ != 0) return;
+  if (!OpenAudioDevice()) {
+    std::fprintf(stderr, "korvane: the sound device cannot be opened again (%s); the game plays on silently\n",
+                 SDL_GetError());
+    audio_available_ = false;
+  }
 }
 
 void DesktopMachine::AudioCallback(void* self, Uint8* stream, int len) {
@@ -180,18 +214,61 @@ void DesktopMachine::AudioCallback(void* self, Uint8* stream, int len) {
 void DesktopMachine::RenderAudio(float* out, int samples) {
   if (samples <= 0) return;
   if (static_cast<size_t>(samples) > audio_scratch_.size()) audio_scratch_.resize(static_cast<size_t>(samples));
-  const double from = audio_timeline_.NextBuffer(NowCycles(), samples);
+  const int64_t now = NowCycles();
   const double step = audio_timeline_.CyclesPerSample();
+  {
+    // Between sounds the buffers rejoin the clock at once: a lag left by a late callback or
+    // by opening the device is not carried into the next sound.
+    const double a = std::min(audio_timeline_.Upcoming(), audio_timeline_.Target(now));
+    const double b = std::max(audio_timeline_.Upcoming(), audio_timeline_.Target(now)) + step * samples;
+    const auto around = Sound().SegmentsBetween(static_cast<int64_t>(std::floor(a)), static_cast<int64_t>(std::ceil(b)) + 1);
+    const bool silent = std::none_of(around.begin(), around.end(), [](const SoundSegment& s) {
+      return s.freq_hz > 0 && s.sound_cycles > 0;
+    });
+    if (silent) audio_timeline_.SkipSilence(now);
+  }
+  const double from = audio_timeline_.NextBuffer(now, samples);
   const auto segments = Sound().SegmentsBetween(static_cast<int64_t>(std::floor(from)),
                                                 static_cast<int64_t>(std::ceil(from + step * samples)) + 1);
   std::span<float> wave(audio_scratch_.data(), static_cast<size_t>(samples));
   RenderSquareWave(segments, from, step, wave);
+  if (measure_sounds_.load()) RecordSounds(segments, from, step, samples);
   const bool filtered = options_.speaker == SpeakerModel::Filtered;
   const float gain = muted_.load() ? 0.0f : gain_;
   for (int i = 0; i < samples; ++i) {
     const float x = filtered ? filter_.Process(wave[static_cast<size_t>(i)]) : wave[static_cast<size_t>(i)];
     out[i] = x * gain;
   }
+}
+
+void DesktopMachine::RecordSounds(std::span<const SoundSegment> segments, double from, double step, int samples) {
+  const auto now = Clock::now();
+  const double to = from + step * samples;
+  std::lock_guard lock(sound_records_mutex_);
+  for (const auto& seg : segments) {
+    if (seg.freq_hz <= 0 || seg.sound_cycles <= 0) continue;
+    const double start = static_cast<double>(seg.start_cycles);
+    const double end = start + static_cast<double>(std::min(seg.sound_cycles, seg.length_cycles));
+    if (end <= from || start >= to) continue;
+    auto it = std::find_if(sound_records_.begin(), sound_records_.end(),
+                           [&](const SoundRecord& r) { return r.start_cycles == seg.start_cycles; });
+    if (it == sound_records_.end()) {
+      sound_records_.push_back({seg.start_cycles, std::min(seg.sound_cycles, seg.length_cycles)});
+      it = sound_records_.end() - 1;
+    }
+    if (it->first_sample_ms < 0) {
+      // Heard at the callback, plus its place in the buffer, plus the buffer that plays first.
+      const double offset_s = std::max(0.0, start - from) / step / kAudioRate;
+      const double callback_ms = std::chrono::duration<double, std::milli>(now - TimeOfCycles(seg.start_cycles)).count();
+      it->first_sample_ms = callback_ms + 1000.0 * offset_s + 1000.0 * samples / kAudioRate;
+    }
+    it->rendered_cycles += std::min(end, to) - std::max(start, from);
+  }
+}
+
+std::vector<DesktopMachine::SoundRecord> DesktopMachine::SoundRecords() {
+  std::lock_guard lock(sound_records_mutex_);
+  return sound_records_;
 }
 
 // ---- The clock ---------------------------------------------------------------------------
@@ -251,7 +328,9 @@ void DesktopMachine::SleepUntil(int64_t cycles) {
 void DesktopMachine::IdlePoll() {
   // The game polls because it waits for the player. Sleep until an event comes, or the clock
   // tick changes (the game sees time only in ticks), or, when a changed picture waits to be
-  // shown, the next display frame. Waking more often would only cost power.
+  // shown, the next display frame. Between these nothing can change what the game sees or
+  // draws, and a wake costs the window system a dozen reads: waking at every display frame
+  // would cost four times the power for nothing to show.
   Service(nullptr);
   const auto now = Clock::now();
   auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
@@ -268,6 +347,7 @@ void DesktopMachine::Service(const Clock::time_point* deadline) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   if (stop_requested_.load()) throw MachineStop{0};
+  if (audio_device_ != 0 && NowCycles() > sound_end_cycles_ + kSilenceBeforeCloseCycles) CloseAudioDevice();
   if (!dirty_ && !PictureChanged()) return;
   const auto now = Clock::now();
   if (PresentBlocks()) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <span>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -53,6 +55,21 @@ class DesktopMachine : public Machine {
   void OnModeChanged() override { dirty_ = true; }
   void OnMouseWarped() override;
   void OnShownPageChanged() override;
+  void OnSoundQueued(int64_t end_cycles) override;
+
+ public:
+  // The sound test: how long after its moment each sound's first sample is heard, and how
+  // much of it is heard.
+  struct SoundRecord {
+    int64_t start_cycles = 0;
+    int64_t sound_cycles = 0;
+    double first_sample_ms = -1;  // -1: not rendered yet
+    double rendered_cycles = 0;
+  };
+  void MeasureSounds() { measure_sounds_.store(true); }
+  std::vector<SoundRecord> SoundRecords();
+  bool SoundDeviceOpen() const { return audio_device_ != 0; }
+  double LongestDeviceOpenMs() const { return longest_open_ms_; }
 
  private:
   static void AudioCallback(void* self, Uint8* stream, int len);
@@ -62,6 +79,8 @@ class DesktopMachine : public Machine {
   void Service(const Clock::time_point* deadline);
   void OpenWindow();
   void OpenAudio();
+  bool OpenAudioDevice();
+  void CloseAudioDevice();
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
@@ -118,6 +137,16 @@ class DesktopMachine : public Machine {
   int warp_x_ = 0, warp_y_ = 0;
 
   SDL_AudioDeviceID audio_device_ = 0;
+  bool audio_available_ = false;  // the sound card opened once: it may be opened again
+  SDL_AudioSpec audio_want_{};
+  // While nothing sounds the device is closed, so the sound thread does not wake the machine
+  // a hundred times a second; a sound opens it again. The last queued sound ends here.
+  int64_t sound_end_cycles_ = 0;
+  std::atomic<bool> measure_sounds_{false};
+  double longest_open_ms_ = 0;
+  std::mutex sound_records_mutex_;
+  std::vector<SoundRecord> sound_records_;
+  void RecordSounds(std::span<const SoundSegment> segments, double from, double step, int samples);
   AudioTimeline audio_timeline_{0, 1};
   SpeakerFilter filter_;
   std::vector<float> audio_scratch_;

@@ -61,7 +61,8 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--pacing-test";
+                             name == "--speaker" || name == "--volume" || name == "--pacing-test" ||
+                             name == "--sound-test";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -116,6 +117,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       const auto n = WholeNumber(value, 1, 3600);
       if (!n) return fail("--pacing-test takes seconds 1..3600, not '" + value + "'");
       out.options.pacing_seconds = *n;
+    } else if (name == "--sound-test") {
+      const auto n = WholeNumber(value, 1, 3600);
+      if (!n) return fail("--sound-test takes seconds 1..3600, not '" + value + "'");
+      out.options.sound_test_seconds = *n;
     } else {
       return fail("unknown option '" + args[i] + "'");
     }

@@ -68,13 +68,34 @@ float SpeakerFilter::Process(float x) {
   return static_cast<float>(out);
 }
 
+void AudioTimeline::Restart(int64_t earliest_cycles) {
+  started_ = false;
+  earliest_cycles_ = static_cast<double>(earliest_cycles);
+}
+
+void AudioTimeline::SkipSilence(int64_t now_cycles) {
+  if (!started_) return;
+  next_cycles_ = Target(now_cycles);
+  lag_allowed_cycles_ = 0;
+}
+
 double AudioTimeline::NextBuffer(int64_t now_cycles, int samples) {
   const double target = static_cast<double>(now_cycles) - delay_cycles_;
   const double buffer_cycles = cycles_per_sample_ * samples;
-  if (!started_ || std::abs(next_cycles_ - target) > std::max(delay_cycles_, 2 * buffer_cycles)) {
+  if (!started_) {
     started_ = true;
     next_cycles_ = target;
+    lag_allowed_cycles_ = 0;
+    if (earliest_cycles_ >= 0 && earliest_cycles_ < target) {
+      next_cycles_ = earliest_cycles_;
+      lag_allowed_cycles_ = target - earliest_cycles_;
+    }
+    earliest_cycles_ = -1;
+  } else if (std::abs(next_cycles_ - target) > std::max(delay_cycles_, 2 * buffer_cycles) + lag_allowed_cycles_) {
+    next_cycles_ = target;
+    lag_allowed_cycles_ = 0;
   } else {
+    lag_allowed_cycles_ = std::max(0.0, std::min(lag_allowed_cycles_, target - next_cycles_));
     // Follow the clock by at most a thousandth of the buffer: far below what an ear notices in
     // a tone's length, far above the drift of any sound card's clock.
     const double limit = buffer_cycles / 1000;

@@ -43,12 +43,24 @@ class AudioTimeline {
   // The game time of the first sample of a buffer of `samples`, asked for at clock `now_cycles`.
   double NextBuffer(int64_t now_cycles, int samples);
   double CyclesPerSample() const { return cycles_per_sample_; }
+  // The sound card is opened afresh after a silence: its first buffer starts no later than
+  // `earliest_cycles`, so a sound given while it opened starts late rather than losing its
+  // beginning; the lag is taken out slowly like any other.
+  void Restart(int64_t earliest_cycles);
+  // Where the next buffer would start if it follows on, and where it should start by the
+  // clock: when nothing sounds between the two, the renderer says so and the buffers jump to
+  // the clock at once instead of slowly, with nothing to cut.
+  double Upcoming() const { return next_cycles_; }
+  double Target(int64_t now_cycles) const { return static_cast<double>(now_cycles) - delay_cycles_; }
+  void SkipSilence(int64_t now_cycles);
 
  private:
   double delay_cycles_;
   double cycles_per_sample_;
   double next_cycles_ = 0;
   bool started_ = false;
+  double earliest_cycles_ = -1;  // for the first buffer after Restart; -1: none
+  double lag_allowed_cycles_ = 0;  // how far behind a restart may leave the buffers
 };
 
 }  // namespace korvane
