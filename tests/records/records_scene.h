@@ -41,16 +41,7 @@ class LookingMachine : public HeadlessMachine {
 
 struct RecordsScene {
   explicit RecordsScene(Sheet sheet = Sheet::RealIfThere) : m(dir.Path()), g(m) {
-    m.SetGraphicsMode();
-    bool loaded = false;
-    if (sheet == Sheet::RealIfThere && std::filesystem::exists(RealSheetPath())) {
-      std::filesystem::copy_file(RealSheetPath(), dir.Path() / "KORVANE.OV2");
-      loaded = m.LoadPicture("KORVANE.OV2", 0, 0) == 0;
-    }
-    if (!loaded) PaintTestSheet(m);
-    BuildBoardGeometry(g);
-    CutPictures(m, g.pictures);
-    ClearBoard(g);
+    SetUpBoard(m, g, dir.Path(), sheet);
     g.BoardNumber = 1;
     g.MouseInUse = 0;
     m.SelectFont8x16();
@@ -72,20 +63,9 @@ struct RecordsScene {
     };
   }
 
-  void Lay(const BoardMap& rows) {
-    for (int column = 1; column <= 16; ++column)
-      for (int row = 1; row <= 11; ++row) {
-        const std::string_view line = rows[row - 1];
-        const char c = column <= static_cast<int>(line.size()) ? line[column - 1] : '.';
-        DrawCell(g, column, row, PictureForChar(c));
-      }
-  }
-  std::array<std::string, 11> Read() const {
-    std::array<std::string, 11> rows;
-    for (int row = 1; row <= 11; ++row)
-      for (int column = 1; column <= 16; ++column) rows[row - 1] += CharForColour(ReadCell(g, column, row));
-    return rows;
-  }
+  void Lay(const BoardMap& rows) { LayMap(g, rows); }
+
+  std::array<std::string, 11> Read() const { return ReadMap(g); }
   int64_t AlignToTick() {
     m.WaitTicks(1);
     return m.NowCycles();

@@ -53,43 +53,56 @@ inline char CharForColour(int colour) {
 
 using BoardMap = std::array<std::string_view, 11>;
 
+// Graphics mode, the board picture on page 0 (the real one copied into `dir` when the build
+// made it, else the painted test sheet), the geometry, the pictures cut, the board cleared.
+// True when the real picture was used.
+inline bool SetUpBoard(Machine& m, Game& g, const std::filesystem::path& dir, Sheet sheet) {
+  m.SetGraphicsMode();
+  bool loaded = false;
+  if (sheet == Sheet::RealIfThere && std::filesystem::exists(RealSheetPath())) {
+    std::filesystem::copy_file(RealSheetPath(), dir / "KORVANE.OV2");
+    loaded = m.LoadPicture("KORVANE.OV2", 0, 0) == 0;
+  }
+  if (!loaded) PaintTestSheet(m);
+  BuildBoardGeometry(g);
+  CutPictures(m, g.pictures);
+  ClearBoard(g);
+  return loaded;
+}
+
+// Draws all 176 squares from the map with DrawCell, column by column.
+inline void LayMap(Game& g, const BoardMap& rows) {
+  for (int column = 1; column <= 16; ++column)
+    for (int row = 1; row <= 11; ++row) {
+      const std::string_view line = rows[row - 1];
+      const char c = column <= static_cast<int>(line.size()) ? line[column - 1] : '.';
+      DrawCell(g, column, row, PictureForChar(c));
+    }
+}
+
+// The board as read at every square's main sample point, row 1 first.
+inline std::array<std::string, 11> ReadMap(const Game& g) {
+  std::array<std::string, 11> rows;
+  for (int row = 1; row <= 11; ++row)
+    for (int column = 1; column <= 16; ++column) rows[row - 1] += CharForColour(ReadCell(g, column, row));
+  return rows;
+}
+
 struct BoardScene {
   explicit BoardScene(Sheet sheet = Sheet::RealIfThere, HeadlessOptions options = {})
       : m(dir.Path(), options), g(m) {
-    m.SetGraphicsMode();
-    bool loaded = false;
-    if (sheet == Sheet::RealIfThere && std::filesystem::exists(RealSheetPath())) {
-      std::filesystem::copy_file(RealSheetPath(), dir.Path() / "KORVANE.OV2");
-      loaded = m.LoadPicture("KORVANE.OV2", 0, 0) == 0;
-    }
-    if (!loaded) PaintTestSheet(m);
-    real_sheet = loaded;
-    BuildBoardGeometry(g);
-    CutPictures(m, g.pictures);
-    ClearBoard(g);
+    real_sheet = SetUpBoard(m, g, dir.Path(), sheet);
     g.BoardNumber = 1;
   }
 
   // Draws all 176 squares from the map with DrawCell, column by column.
-  void Lay(const BoardMap& rows) {
-    for (int column = 1; column <= 16; ++column)
-      for (int row = 1; row <= 11; ++row) {
-        const std::string_view line = rows[row - 1];
-        const char c = column <= static_cast<int>(line.size()) ? line[column - 1] : '.';
-        DrawCell(g, column, row, PictureForChar(c));
-      }
-  }
+  void Lay(const BoardMap& rows) { LayMap(g, rows); }
 
   // Draws one square: s.Put(9, 6, 'R').
   void Put(int column, int row, char c) { DrawCell(g, column, row, PictureForChar(c)); }
 
   // The board as read at every square's main sample point.
-  std::array<std::string, 11> Read() const {
-    std::array<std::string, 11> rows;
-    for (int row = 1; row <= 11; ++row)
-      for (int column = 1; column <= 16; ++column) rows[row - 1] += CharForColour(ReadCell(g, column, row));
-    return rows;
-  }
+  std::array<std::string, 11> Read() const { return ReadMap(g); }
 
   // Page 0 as a PNG, for looking at the board as the player sees it.
   bool Snapshot(const std::filesystem::path& path) const {
