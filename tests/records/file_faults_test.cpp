@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "records/saved_game_file.h"
@@ -33,6 +34,29 @@ void BlueWinsBoardOne(RecordsScene& s, int blue_count = 20) {
   s.g.BoardNumber = 1;
   s.g.counts = {static_cast<int16_t>(blue_count), 5, 5};
   s.g.result = GameResult::BlueWins;
+}
+
+// Runs `body` in a child process and gives its exit code: the program may die midway.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WEXITSTATUS(status);
+}
+
+// The superuser reads and writes anything: these faults are played as the user nobody.
+int AsNobody(const std::function<int()>& body) {
+  return InChild([&body] { return ::setgid(65534) != 0 || ::setuid(65534) != 0 ? 2 : body(); });
+}
+
+// The program dies (exit code 0) just before `step` of its next file replacement.
+void DieBefore(RecordsScene& s, ReplaceStep step) {
+  s.m.Files().before_replace_step = [step](ReplaceStep now) {
+    if (now == step) ::_exit(0);
+    return true;
+  };
 }
 
 TEST(ScoreFileFaults, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
@@ -93,19 +117,12 @@ TEST(ScoreFileFaults, KilledAtAnyStepTheFileIsOldOrNewAndComplete) {
     RecordsScene s;
     s.WriteFile("KORVANE.SCR", kOldScores);
     BlueWinsBoardOne(s);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      s.m.Files().before_replace_step = [step](ReplaceStep now) {
-        if (now == step) ::_exit(0);
-        return true;
-      };
-      RecordResult(s.g);
-      ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(InChild([&s, step] {
+                DieBefore(s, step);
+                RecordResult(s.g);
+                return 1;
+              }),
+              0);
     const std::string after = s.FileText("KORVANE.SCR");
     EXPECT_TRUE(after == kOldScores || after == kNewScores) << after;
     // The next game end counts in whatever file is there.
@@ -161,16 +178,8 @@ TEST(ScoreFileFaults, AReadOnlyDirectoryLosesNothing) {
     return s.m.ReportedErrors().size();
   };
   if (::geteuid() == 0) {
-    // The superuser writes anywhere: play as nobody in a directory that belongs to root.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-      ::_exit(play() == 2 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The directory belongs to root, so nobody cannot write in it.
+    EXPECT_EQ(AsNobody([&play] { return play() == 2 ? 0 : 1; }), 0);
   } else {
     ::chmod(s.dir.Path().c_str(), 0555);
     EXPECT_EQ(play(), 2u);
@@ -193,17 +202,9 @@ TEST(ScoreFileFaults, AnUnreadableScoreFileIsNeverReplacedByDefaults) {
     return s.m.ReportedErrors().empty() || s.g.NewBestGame != 0 ? 1 : 0;
   };
   if (::geteuid() == 0) {
-    // The superuser reads anything: play as nobody, in a directory nobody may write to.
+    // Nobody may write in the directory but cannot read the score file.
     ::chmod(s.dir.Path().c_str(), 0777);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-      ::_exit(play());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(AsNobody(play), 0);
     ::chmod(s.dir.Path().c_str(), 0755);
   } else {
     EXPECT_EQ(play(), 0);
@@ -241,20 +242,13 @@ TEST(SaveFaults, KilledAtAnyStepTheSaveIsOldOrNewAndComplete) {
     s.g.BoardNumber = 4;
     const std::string old_save = std::string(" 2 \r\n") + std::string(176 * 3, ' ');
     s.WriteFile("KORVANE.SAV", old_save);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      s.m.Files().before_replace_step = [step](ReplaceStep now) {
-        if (now == step) ::_exit(0);
-        return true;
-      };
-      s.Give("Y");
-      SaveGame(s.g);
-      ::_exit(1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(InChild([&s, step] {
+                DieBefore(s, step);
+                s.Give("Y");
+                SaveGame(s.g);
+                return 1;
+              }),
+              0);
     const std::string after = s.FileText("KORVANE.SAV");
     SavedGame empty_board;
     empty_board.board_number = 4;
