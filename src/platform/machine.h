@@ -126,6 +126,7 @@ class Machine {
  private:
   void WaitTickChanges(int64_t n);
   void NoteEmptyPoll();
+  void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
 
   DisplayMemory display_;

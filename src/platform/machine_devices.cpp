@@ -125,14 +125,14 @@ int16_t Machine::FileExists(std::string_view file_name) {
   return files_.Exists(file_name) ? -1 : 0;
 }
 
-void Machine::PrintToStderr(std::string_view line) {
-  reported_errors_.emplace_back(line);
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-}
+void Machine::PrintToStderr(std::string_view line) { WriteStderr("", line); }
 
-void Machine::ReportError(std::string_view reason) {
-  reported_errors_.emplace_back(reason);
-  std::fprintf(stderr, "korvane: %.*s\n", static_cast<int>(reason.size()), reason.data());
+void Machine::ReportError(std::string_view reason) { WriteStderr("korvane: ", reason); }
+
+void Machine::WriteStderr(std::string_view prefix, std::string_view text) {
+  reported_errors_.emplace_back(text);
+  std::fprintf(stderr, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(text.size()),
+               text.data());
 }
 
 }  // namespace korvane
