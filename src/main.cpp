@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "backends/desktop/desktop_main.h"
-#include "backends/headless/automation.h"
+#include "backends/headless/headless_main.h"
 #include "game/program.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // A game on board 3 played from an automation script, as a bug report or the docs would.
 #include <gtest/gtest.h>
 
-#include "backends/headless/automation.h"
+#include "backends/headless/automation_driver.h"
 #include "board_support.h"
 #include "game/program.h"
 

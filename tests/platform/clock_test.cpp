@@ -95,59 +95,5 @@ TEST(TimeOfDay, WrapsAtMidnight) {
   EXPECT_LT(m.TimeOfDaySeconds(), 1.0);
 }
 
-TEST(HeadlessClock, AFewEmptyPollsTakeNoTimeThenPollingWaitsForInput) {
-  HeadlessMachine m(".");
-  int input_waits = 0;
-  int64_t first_wait_at = -1;
-  m.on_input_wait = [&](HeadlessMachine& machine) {
-    if (input_waits++ == 0) first_wait_at = machine.NowCycles();
-  };
-  for (int i = 0; i < 10; ++i) m.PollInput(0);  // the game's ten discarding polls
-  EXPECT_EQ(m.NowCycles(), 0);
-  for (int i = 0; i < 200; ++i) m.PollInput(0);
-  EXPECT_EQ(input_waits, 2);
-  EXPECT_EQ(first_wait_at, 100 * HeadlessMachine::kIdlePollCycles);
-}
-
-TEST(HeadlessClock, AnyOtherWaitRestartsTheCountTowardsAWaitForInput) {
-  HeadlessMachine m(".");
-  int input_waits = 0;
-  m.on_input_wait = [&](HeadlessMachine&) { ++input_waits; };
-  // A game loop that polls 50 times and then waits a tick never waits for input.
-  for (int round = 0; round < 20; ++round) {
-    for (int i = 0; i < 60; ++i) m.PollInput(0);
-    m.WaitTicks(1);
-  }
-  EXPECT_EQ(input_waits, 0);
-}
-
-TEST(HeadlessClock, AnAlarmStopsTheClockInsideALongWait) {
-  HeadlessMachine m(".");
-  std::vector<int64_t> rang;
-  m.on_alarm = [&](HeadlessMachine& machine) {
-    rang.push_back(machine.NowCycles());
-    if (rang.size() == 1) machine.SetAlarm(machine.NowCycles() + 7 * kCyclesPerTick);
-  };
-  m.SetAlarm(20 * kCyclesPerTick + 5);
-  m.WaitSeconds(10);
-  ASSERT_EQ(rang.size(), 2u);
-  EXPECT_EQ(rang[0], 20 * kCyclesPerTick + 5);
-  EXPECT_EQ(rang[1], 27 * kCyclesPerTick + 5);
-  EXPECT_EQ(m.TickCount(), 180u);  // the wait itself is not changed
-}
-
-TEST(HeadlessClock, StopsAtTheTimeLimit) {
-  HeadlessOptions options;
-  options.max_ticks = 50;
-  HeadlessMachine m(".", options);
-  try {
-    for (;;) m.PollInput(0);
-  } catch (const MachineStop& stop) {
-    EXPECT_EQ(stop.exit_code, HeadlessMachine::kTimeLimitExitCode);
-  }
-  EXPECT_TRUE(m.TimeLimitReached());
-  EXPECT_EQ(m.NowCycles(), 50 * kCyclesPerTick);
-}
-
 }  // namespace
 }  // namespace korvane

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "backends/headless/automation.h"
+#include "backends/headless/automation_driver.h"
 #include "game/program.h"
 #include "records/saved_game_file.h"
 #include "records_scene.h"

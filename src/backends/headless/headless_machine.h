@@ -39,7 +39,6 @@ class HeadlessMachine : public Machine {
   // stops there and `on_alarm` runs; then the game's wait goes on. One alarm at a time; the
   // handler may set the next one.
   void SetAlarm(int64_t cycles) { alarm_cycles_ = cycles; }
-  void ClearAlarm() { alarm_cycles_ = -1; }
   std::function<void(HeadlessMachine&)> on_alarm;
 
   // Typing and clicking, as the keyboard and the mouse would.

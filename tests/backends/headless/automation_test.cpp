@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/automation.h"
+#include "backends/headless/automation_driver.h"
+#include "backends/headless/automation_script.h"
+#include "backends/headless/headless_main.h"
 
 namespace korvane {
 namespace {

@@ -1,0 +1,309 @@
+// The automation mode's driver: the script's input given at the game's waits for input, its
+// snapshots, the sound log, and the line that says how the run ended.
+#include "backends/headless/automation_driver.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/fonts.h"
+#include "platform/png_writer.h"
+#include "platform/text_screen.h"
+
+namespace korvane {
+
+std::string SoundLogLine(const SoundSegment& segment) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.2f %s %g %.2f", static_cast<double>(segment.start_cycles) / kCyclesPerTick,
+                segment.is_note ? "note" : "tone", segment.freq_hz, segment.duration_ticks);
+  std::string line = buffer;
+  if (segment.is_note) line += " " + segment.music;
+  return line;
+}
+
+const Shot* AutomationResult::FindShot(std::string_view name) const {
+  for (const auto& shot : shots) {
+    if (shot.name == name) return &shot;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The text screen as the EGA shows it: 80 x 25 cells of the 8 x 14 font, 640 x 350 pixels.
+void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels) {
+  pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  const uint8_t* font = FontTable(14);
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+      const auto c = static_cast<uint8_t>(screen.At(row, column));
+      const uint8_t attribute = screen.AttributeAt(row, column);
+      const uint8_t fg = attribute & 15, bg = (attribute >> 4) & 7;
+      for (int y = 0; y < 14; ++y) {
+        const uint8_t bits = font[c * 14 + y];
+        uint8_t* out = &pixels[static_cast<size_t>((row - 1) * 14 + y) * kScreenWidth + (column - 1) * 8];
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+      }
+    }
+  }
+}
+
+std::string TicksText(double ticks) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.2f", ticks);
+  return buffer;
+}
+
+class Driver {
+ public:
+  Driver(HeadlessMachine& machine, const std::vector<ScriptCommand>& commands, const AutomationOptions& options,
+         AutomationResult& result)
+      : machine_(machine), commands_(commands), options_(options), result_(result) {
+    machine_.on_input_wait = [this](HeadlessMachine&) { OnInputWait(); };
+    machine_.on_alarm = [this](HeadlessMachine&) { OnAlarm(); };
+  }
+  ~Driver() {
+    machine_.on_input_wait = nullptr;
+    machine_.on_alarm = nullptr;
+  }
+
+  // Carries out the commands that act at once, up to one that needs the game to run.
+  void Continue() {
+    while (next_ < commands_.size()) {
+      const ScriptCommand& command = commands_[next_];
+      switch (command.kind) {
+        case ScriptCommand::Kind::Key:
+        case ScriptCommand::Kind::Click:
+        case ScriptCommand::Kind::Move:
+          waiting_ = Waiting::Deliver;  // `next_` stays on it
+          return;
+        case ScriptCommand::Kind::Idle:
+          ++next_;
+          waiting_ = Waiting::InputWait;
+          return;
+        case ScriptCommand::Kind::Wait:
+          ++next_;
+          if (command.ticks == 0) break;
+          machine_.SetAlarm(machine_.NowCycles() + command.ticks * kCyclesPerTick);
+          waiting_ = Waiting::Alarm;
+          return;
+        case ScriptCommand::Kind::KeysNow:
+          for (const auto& key : command.keys) machine_.TypeKey(key);
+          ++next_;
+          break;
+        case ScriptCommand::Kind::Shot:
+          TakeShot(command);
+          ++next_;
+          break;
+        case ScriptCommand::Kind::End:
+          ++next_;
+          StopScript();
+      }
+    }
+    waiting_ = Waiting::LastInputWait;
+  }
+
+  bool ScriptStopped() const { return script_stopped_; }
+
+  // After the program has ended: the shots that are left, up to an `end`.
+  void TakeRemainingShots() {
+    for (; next_ < commands_.size(); ++next_) {
+      const ScriptCommand& command = commands_[next_];
+      if (command.kind == ScriptCommand::Kind::End) return;
+      if (command.kind == ScriptCommand::Kind::Shot) TakeShot(command);
+    }
+  }
+
+ private:
+  enum class Waiting { Deliver, InputWait, Alarm, LastInputWait };
+
+  // Ends the run from inside the game, unwinding it like any other stop of the machine.
+  [[noreturn]] void StopScript() {
+    script_stopped_ = true;
+    throw MachineStop{0};
+  }
+
+  void OnInputWait() {
+    switch (waiting_) {
+      case Waiting::Deliver: {
+        const ScriptCommand& command = commands_[next_++];
+        if (command.kind == ScriptCommand::Kind::Key) {
+          machine_.TypeKey(command.keys.front());
+        } else {
+          machine_.MovePointer(command.x, command.y);
+          if (command.kind == ScriptCommand::Kind::Click) machine_.PressButton(command.button);
+        }
+        Continue();
+        break;
+      }
+      case Waiting::InputWait:
+        Continue();
+        break;
+      case Waiting::LastInputWait:
+        StopScript();
+      case Waiting::Alarm:
+        break;  // the game waits for input while the ticks pass
+    }
+  }
+
+  void OnAlarm() {
+    if (waiting_ == Waiting::Alarm) Continue();
+  }
+
+  void TakeShot(const ScriptCommand& command) {
+    Shot shot;
+    shot.name = command.name;
+    shot.kind = command.shot;
+    shot.at_ticks = machine_.NowTicks();
+    std::string error;
+    bool written = true;
+    const auto& text = machine_.Text();
+    if (command.shot == ShotKind::Text) {
+      std::string file;
+      for (int row = 1; row <= TextScreen::kRows; ++row) {
+        shot.text_rows.push_back(text.Row(row));
+        std::string trimmed = shot.text_rows.back();
+        trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+        file += trimmed + "\n";
+      }
+      if (!options_.out_dir.empty()) {
+        const auto path = options_.out_dir / (command.name + ".txt");
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << file;
+        out.close();
+        if (!out) {
+          written = false;
+          error = "cannot write " + path.string();
+        }
+      }
+    } else {
+      if (command.shot == ShotKind::Shown && machine_.Mode() == ScreenMode::Text) {
+        RenderTextScreen(text, shot.pixels);
+      } else {
+        const int32_t page = command.shot == ShotKind::Page0   ? kPage0
+                             : command.shot == ShotKind::Page1 ? kPage1
+                                                               : machine_.ShownPage();
+        machine_.Display().CopyPage(page, shot.pixels);
+      }
+      if (!options_.out_dir.empty()) {
+        written = WriteIndexedPng(options_.out_dir / (command.name + ".png"), kScreenWidth, kScreenHeight,
+                                  shot.pixels, &error);
+      }
+    }
+    if (!written) {
+      result_.errors.push_back(error);
+      if (options_.print_status) std::fprintf(stderr, "korvane: %s\n", error.c_str());
+    }
+    result_.shots.push_back(std::move(shot));
+  }
+
+  HeadlessMachine& machine_;
+  const std::vector<ScriptCommand>& commands_;
+  const AutomationOptions& options_;
+  AutomationResult& result_;
+  size_t next_ = 0;
+  Waiting waiting_ = Waiting::LastInputWait;
+  bool script_stopped_ = false;
+};
+
+void WriteSoundLog(const AutomationOptions& options, HeadlessMachine& machine, AutomationResult& result) {
+  if (options.out_dir.empty()) return;
+  const auto path = options.out_dir / "sound.log";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& segment : machine.Sound().Segments()) {
+    out << SoundLogLine(segment) << "\n";
+  }
+  out.close();
+  if (!out) {
+    result.errors.push_back("cannot write " + path.string());
+    if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
+  }
+}
+
+}  // namespace
+
+AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text,
+                               const Program& program) {
+  AutomationResult result;
+  auto finish = [&](RunEnd end, int exit_code, std::string status) {
+    result.end = end;
+    result.exit_code = exit_code;
+    result.status = std::move(status);
+    if (options.print_status) {
+      std::FILE* stream = end == RunEnd::BadScript || end == RunEnd::BadOutput ? stderr : stdout;
+      std::fprintf(stream, "%s\n", result.status.c_str());
+      std::fflush(stream);
+    }
+    return std::move(result);
+  };
+
+  const ParsedScript script = ParseScript(script_text);
+  if (!script.ok()) {
+    return finish(RunEnd::BadScript, 2, "script line " + std::to_string(script.error_line) + ": " + script.error);
+  }
+  if (!options.out_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.out_dir, ec);
+    if (!std::filesystem::is_directory(options.out_dir, ec)) {
+      return finish(RunEnd::BadOutput, 2, "cannot make the output directory " + options.out_dir.string());
+    }
+  }
+
+  result.machine = std::make_unique<HeadlessMachine>(options.game_dir, options.machine);
+  HeadlessMachine& machine = *result.machine;
+  RunEnd end = RunEnd::ScriptEnded;
+  int exit_code = 0;
+  std::string status;
+  {
+    Driver driver(machine, script.commands, options, result);
+    bool started = false;
+    try {
+      driver.Continue();
+      started = true;
+      exit_code = program(machine);
+    } catch (const MachineStop& stop) {
+      exit_code = stop.exit_code;
+    } catch (const std::exception& error) {
+      end = RunEnd::ProgramFailed;
+      exit_code = 1;
+      status = std::string("program failed: ") + error.what();
+    }
+    // Whatever the program did on its way out, the reason is the first stop that came.
+    if (end != RunEnd::ProgramFailed) {
+      if (driver.ScriptStopped()) {
+        end = RunEnd::ScriptEnded;
+        exit_code = 0;
+      } else if (machine.TimeLimitReached()) {
+        end = RunEnd::TimeLimit;
+        exit_code = HeadlessMachine::kTimeLimitExitCode;
+      } else if (machine.StopSignal() != 0) {
+        end = RunEnd::Signal;
+        exit_code = 128 + machine.StopSignal();
+      } else {
+        end = started ? RunEnd::ProgramExited : RunEnd::ScriptEnded;
+      }
+    }
+    if (end == RunEnd::ProgramExited) driver.TakeRemainingShots();
+  }
+  result.end_ticks = machine.NowTicks();
+  WriteSoundLog(options, machine, result);
+
+  const std::string at = " at tick " + TicksText(result.end_ticks);
+  switch (end) {
+    case RunEnd::ProgramExited: status = "program exited with code " + std::to_string(exit_code); break;
+    case RunEnd::ScriptEnded: status = "script ended" + at; break;
+    case RunEnd::TimeLimit:
+      status = "game time passed " + std::to_string(options.machine.max_ticks) + " ticks (--max-ticks)" + at;
+      break;
+    case RunEnd::Signal: status = "stopped by signal " + std::to_string(machine.StopSignal()) + at; break;
+    case RunEnd::ProgramFailed: status += at; break;
+    case RunEnd::BadScript:
+    case RunEnd::BadOutput: break;
+  }
+  return finish(end, exit_code, std::move(status));
+}
+
+}  // namespace korvane

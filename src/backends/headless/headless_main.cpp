@@ -1,0 +1,74 @@
+// The automation mode from the command line: the options and the script read, the stop
+// signals caught for the run, the exit code.
+#include "backends/headless/headless_main.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backends/headless/automation_driver.h"
+#include "backends/headless/headless_options.h"
+
+namespace korvane {
+
+namespace {
+
+std::atomic<int> g_stop_signal{0};
+
+void OnHeadlessStopSignal(int signal) { g_stop_signal.store(signal); }
+
+int BadOption(const std::string& why) {
+  std::fprintf(stderr, "korvane: %s\n%s", why.c_str(), HeadlessUsageText().c_str());
+  return 2;
+}
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv, const Program& program) {
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  HeadlessCommandLine cl = ParseHeadlessCommandLine(args);
+  switch (cl.action) {
+    case HeadlessCommandLine::Action::Help:
+      std::fputs(HeadlessUsageText().c_str(), stdout);
+      return 0;
+    case HeadlessCommandLine::Action::Error:
+      return BadOption(cl.error);
+    case HeadlessCommandLine::Action::Run:
+      break;
+  }
+  AutomationOptions& options = cl.options;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.game_dir, ec)) {
+    return BadOption("the game directory " + options.game_dir.string() + " is not there");
+  }
+  std::ifstream in;
+  if (std::filesystem::is_regular_file(cl.script_file, ec)) in.open(cl.script_file, std::ios::binary);
+  std::stringstream text;
+  if (in.is_open()) text << in.rdbuf();
+  if (!in.is_open() || in.bad()) {
+    std::fprintf(stderr, "korvane: cannot read the script %s\n", cl.script_file.c_str());
+    return 2;
+  }
+
+  options.machine.stop_signal = &g_stop_signal;
+  struct sigaction action {};
+  action.sa_handler = OnHeadlessStopSignal;
+  action.sa_flags = SA_RESETHAND;  // a second signal ends a program that no longer lets time pass
+  sigemptyset(&action.sa_mask);
+  struct sigaction old_int {}, old_term {};
+  sigaction(SIGINT, &action, &old_int);
+  sigaction(SIGTERM, &action, &old_term);
+  const AutomationResult result = RunAutomation(options, text.str(), program);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  if (result.exit_code == 0 && !result.errors.empty()) return 1;
+  return result.exit_code;
+}
+
+}  // namespace korvane
