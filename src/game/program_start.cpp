@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "game/game_flow.h"
-#include "game/program.h"
+#include "game/program_start.h"
 #include "view/pictures.h"
 #include "view/popup.h"
 

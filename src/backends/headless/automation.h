@@ -39,7 +39,7 @@
 
 #include "backends/headless/headless_machine.h"
 #include "platform/machine.h"
-#include "platform/program.h"
+#include "platform/machine_program.h"
 
 namespace korvane {
 
