@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "state/game.h"
+#include "view/pictures.h"
 
 namespace korvane {
 

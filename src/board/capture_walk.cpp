@@ -3,7 +3,9 @@
 // move, turns it square by square with the capture animation.
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
 #include "state/board_order.h"
+#include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
 #include "platform/strings.h"
 #include "state/board_order.h"
 #include "view/pictures.h"

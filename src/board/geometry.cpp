@@ -1,7 +1,9 @@
 // The board grid on the screen: the column and row tables, reading a square at one of its
 // sample points, drawing a square picture, and finding the square under a pixel.
 #include "board/board.h"
+#include "platform/machine.h"
 #include "state/board_order.h"
+#include "view/pictures.h"
 
 namespace korvane {
 

@@ -2,7 +2,9 @@
 // at random on boards 5, 6 and 7.
 #include "board/board.h"
 #include "board/layout_table.h"
+#include "platform/machine.h"
 #include "state/board_order.h"
+#include "view/pictures.h"
 
 namespace korvane {
 

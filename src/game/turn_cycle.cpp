@@ -4,6 +4,7 @@
 #include "board/moves.h"
 #include "game/game_flow.h"
 #include "platform/input_waits.h"
+#include "platform/machine.h"
 #include "players/computer.h"
 #include "records/records.h"
 #include "state/board_order.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "game/program.h"
+#include "game/program_start.h"
 #include "platform/fonts.h"
 #include "platform/pcx.h"
 #include "platform/png_writer.h"

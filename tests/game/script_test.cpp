@@ -3,7 +3,7 @@
 
 #include "backends/headless/automation.h"
 #include "board_support.h"
-#include "game/program.h"
+#include "game/program_start.h"
 
 namespace korvane {
 namespace {

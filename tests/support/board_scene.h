@@ -21,7 +21,7 @@
 
 #include "backends/headless/headless_machine.h"
 #include "board/board.h"
-#include "board/game_state.h"
+#include "state/game.h"
 #include "platform/png_writer.h"
 #include "support/test_sheet.h"
 #include "view/pictures.h"
