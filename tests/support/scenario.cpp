@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "support/scenario.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include "platform/pcx.h"
 #include "platform/png_writer.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -231,4 +231,4 @@ void SaveDocPicture(const std::vector<uint8_t>& page, std::string_view name) {
   WriteIndexedPng(path, 640, 350, page);
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test
