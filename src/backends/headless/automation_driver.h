@@ -22,7 +22,7 @@
 
 #include "backends/headless/automation_script.h"
 #include "backends/headless/headless_machine.h"
-#include "platform/program.h"
+#include "platform/machine_program.h"
 #include "platform/speaker.h"
 
 namespace korvane {
