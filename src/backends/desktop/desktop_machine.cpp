@@ -96,7 +96,8 @@ void DesktopMachine::OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   fullscreen_ = options_.fullscreen;
-  window_ = SDL_CreateWindow("KORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  const SDL_Rect at = OpeningWindowRect(options_, size.w, size.h);
+  window_ = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
   if (!window_) throw DesktopUnavailable(SdlError("cannot open a window"));
   SDL_SetWindowMinimumSize(window_, 320, 240);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -27,6 +27,10 @@ struct DesktopUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Where the window opens: the last run's size and place when they are known and no scale is
+// asked for (and the place is still on a display), else the default size, centred.
+SDL_Rect OpeningWindowRect(const DesktopOptions& options, int default_w, int default_h);
+
 class DesktopMachine : public Machine {
  public:
   using Clock = std::chrono::steady_clock;
@@ -48,6 +52,10 @@ class DesktopMachine : public Machine {
   Clock::time_point Start() const { return start_; }
   // Presents the picture now, changed or not (the first frame, a page switch).
   void Present();
+
+  // The window's size, place and fullscreen state now, for the settings file.
+  WindowState LastWindowState() const;
+  void SetMuted(bool muted) { muted_.store(muted); }
 
  protected:
   void SleepUntil(int64_t cycles) override;

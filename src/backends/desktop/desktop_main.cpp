@@ -4,15 +4,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/desktop_setup.h"
 
 namespace korvane {
 
 namespace {
+
+#ifndef KORVANE_INSTALL_DATADIR
+#define KORVANE_INSTALL_DATADIR ""
+#endif
+
+std::optional<std::string> ProcessEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+// Keeps the window's state in the settings file when the game ends, however it ends.
+class KeepWindowOnLeaving {
+ public:
+  KeepWindowOnLeaving(const DesktopRun& run, const DesktopMachine& machine) : run_(run), machine_(machine) {}
+  ~KeepWindowOnLeaving() {
+    try {
+      FinishDesktopRun(run_, machine_.LastWindowState(), stderr);
+    } catch (...) {
+    }
+  }
+  KeepWindowOnLeaving(const KeepWindowOnLeaving&) = delete;
+  KeepWindowOnLeaving& operator=(const KeepWindowOnLeaving&) = delete;
+
+ private:
+  const DesktopRun& run_;
+  const DesktopMachine& machine_;
+};
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
@@ -130,7 +159,10 @@ int RunSoundTest(DesktopMachine& m, int seconds) {
 
 int RunDesktop(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  const ParsedCommandLine cl = ParseDesktopCommandLine(args);
+  std::error_code self_ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
+  const DesktopRun run = PrepareDesktopRun(args, ProcessEnv, self, KORVANE_INSTALL_DATADIR, stderr);
+  const ParsedCommandLine& cl = run.command_line;
   switch (cl.action) {
     case ParsedCommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
@@ -143,6 +175,10 @@ int RunDesktop(int argc, char** argv, const Program& program) {
       return 2;
     case ParsedCommandLine::Action::Run:
       break;
+  }
+  if (!run.cannot_run.empty()) {
+    std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
+    return 1;
   }
   const DesktopOptions& options = cl.options;
   std::error_code ec;
@@ -160,6 +196,8 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   CatchStopSignals();
   try {
     DesktopMachine machine(options);
+    machine.SetMuted(options.muted);
+    const KeepWindowOnLeaving keep_window(run, machine);
     if (options.pacing_seconds > 0) return RunPacingTest(machine, options.pacing_seconds);
     if (options.sound_test_seconds > 0) return RunSoundTest(machine, options.sound_test_seconds);
     return program(machine);
