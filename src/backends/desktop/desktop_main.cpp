@@ -193,6 +193,9 @@ int RunDesktop(int argc, char** argv, const Program& program) {
                          "korvane --headless runs without one\n");
     return 1;
   }
+  // The window names itself after the menu entry, so the desktop shows the game's icon on it.
+  setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
   CatchStopSignals();
   try {
     DesktopMachine machine(options);

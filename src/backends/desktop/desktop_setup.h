@@ -14,6 +14,9 @@
 
 namespace korvane {
 
+// The game's one name on the desktop: its menu entry, icon and window class.
+constexpr const char* kApplicationId = "io.github.korvane.Korvane";
+
 struct DesktopRun {
   // The settings file's options, changed by the command line's; its game_dir is ready.
   ParsedCommandLine command_line;
