@@ -11,7 +11,7 @@ build="$here/build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils appstream man-db)
 packages=("${play_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
 
