@@ -364,6 +364,18 @@ TEST_F(PlayerHome, TheBuildTreesPicturesComeBeforeAnInstalledGames) {
   EXPECT_EQ(Start({}).cannot_run.find("HOME is not set") != std::string::npos, true);
 }
 
+TEST(DesktopOptions, MuteAndNoConfigAreOptionsToo) {
+  const ParsedCommandLine cl = ParseDesktopCommandLine({"--mute", "--no-config"});
+  ASSERT_EQ(cl.action, ParsedCommandLine::Action::Run);
+  EXPECT_TRUE(cl.options.muted);
+  EXPECT_FALSE(cl.use_settings);
+  EXPECT_TRUE(ParseDesktopCommandLine({}).use_settings);
+  EXPECT_EQ(ParseDesktopCommandLine({"--mute=yes"}).action, ParsedCommandLine::Action::Error);
+  for (const char* option : {"--mute", "--no-config", "korvane.conf"}) {
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+  }
+}
+
 TEST(WindowPlace, ALeftWindowReturnsOnlyWhereADisplayStillShowsIt) {
   const DesktopRect two[] = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
   struct Case {
