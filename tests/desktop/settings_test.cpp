@@ -49,7 +49,7 @@ class PlayerHome : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    fs::permissions(root_ / "config", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::permissions(ConfigFile().parent_path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(root_, ec);
   }
   EnvLookup Env() const {
