@@ -159,10 +159,7 @@ int RunSoundTest(DesktopMachine& m, int seconds) {
 
 int RunDesktop(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  std::error_code self_ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
-  const DesktopRun run = PrepareDesktopRun(args, ProcessEnv, self, KORVANE_INSTALL_DATADIR, stderr);
-  const ParsedCommandLine& cl = run.command_line;
+  const ParsedCommandLine cl = ParseDesktopCommandLine(args);
   switch (cl.action) {
     case ParsedCommandLine::Action::Help:
       std::fputs(UsageText().c_str(), stdout);
@@ -176,21 +173,25 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     case ParsedCommandLine::Action::Run:
       break;
   }
-  if (!run.cannot_run.empty()) {
-    std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
-    return 1;
-  }
-  const DesktopOptions& options = cl.options;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.game_dir, ec)) {
-    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
-    return 1;
-  }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
     std::fprintf(stderr, "korvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                          "korvane --headless runs without one\n");
+    return 1;
+  }
+  // The settings and the game directory, once it is clear that the game will open its window.
+  std::error_code self_ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
+  const DesktopRun run = PrepareDesktopRun(args, ProcessEnv, self, KORVANE_INSTALL_DATADIR, stderr);
+  if (!run.cannot_run.empty()) {
+    std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
+    return 1;
+  }
+  const DesktopOptions& options = run.command_line.options;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.game_dir, ec)) {
+    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
     return 1;
   }
   // The window names itself after the menu entry, so the desktop shows the game's icon on it.
