@@ -52,11 +52,18 @@ install_packages() {
     cannot_install "these Debian packages are missing: ${missing[*]} (not root, and no sudo)."
   fi
   echo "korvane: installing ${missing[*]}" >&2
-  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null; then
-    "${as_root[@]}" apt-get update -q >/dev/null || true
-    "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null ||
+  # apt-get's own words are shown only when it fails.
+  local apt_log
+  apt_log=$(mktemp)
+  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+    "${as_root[@]}" apt-get update -q >/dev/null 2>&1 || true
+    if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+      tail -n 5 "$apt_log" >&2
+      rm -f "$apt_log"
       cannot_install "apt-get could not install ${missing[*]}."
+    fi
   fi
+  rm -f "$apt_log"
 }
 
 # Builds the program and its pictures, the build tool's output kept in build/play.log; on a
