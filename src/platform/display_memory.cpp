@@ -1,6 +1,7 @@
 #include "platform/display_memory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -88,53 +89,173 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
   }
 }
 
-void DisplayMemory::DrawPattern8(int32_t page, int x, int y, uint8_t pattern, int on_colour, int off_colour) {
-  if (y < 0 || y >= kScreenHeight || x <= -8 || x >= kScreenWidth) return;
-  uint8_t drawn = static_cast<uint8_t>((on_colour >= 0 ? pattern : 0) | (off_colour >= 0 ? ~pattern : 0));
-  if (x < 0) drawn = static_cast<uint8_t>(drawn & (0xFF >> -x));
-  if (x > kScreenWidth - 8) drawn = static_cast<uint8_t>(drawn & (0xFF << (x + 8 - kScreenWidth)));
-  if (drawn == 0) return;
-  const int byte_x = x >= 0 ? x / 8 : -1;
-  const int shift = x - byte_x * 8;
-  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + byte_x;
-  const uint8_t masks[2] = {static_cast<uint8_t>(drawn >> shift), static_cast<uint8_t>(drawn << (8 - shift))};
-  const uint8_t on = static_cast<uint8_t>(pattern), off = static_cast<uint8_t>(~pattern);
-  for (int half = 0; half < 2; ++half) {
-    const uint8_t mask = masks[half];
-    const int64_t a = address + half;
-    if (mask == 0 || a < 0 || a >= kPlaneBytes) continue;
-    for (int p = 0; p < 4; ++p) {
-      uint8_t value = 0;
-      if (on_colour >= 0 && (on_colour & (1 << p))) value |= on;
-      if (off_colour >= 0 && (off_colour & (1 << p))) value |= off;
-      const uint8_t placed = static_cast<uint8_t>(half == 0 ? value >> shift : value << (8 - shift));
-      planes_[p][a] = static_cast<uint8_t>((planes_[p][a] & ~mask) | (placed & mask));
-    }
-  }
-  ++version_;
-}
-
 uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
   if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
   return planes_[plane][address];
 }
 
 void DisplayMemory::CopyPage(int32_t page, std::vector<uint8_t>& out) const {
-  out.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  out.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int xb = 0; xb < kBytesPerLine; ++xb) {
-      const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + xb;
-      if (address < 0 || address >= kPlaneBytes) continue;
-      const uint8_t p0 = planes_[0][address], p1 = planes_[1][address];
-      const uint8_t p2 = planes_[2][address], p3 = planes_[3][address];
-      uint8_t* row = &out[static_cast<std::size_t>(y) * kScreenWidth + xb * 8];
-      for (int bit = 0; bit < 8; ++bit) {
-        const int s = 7 - bit;
-        row[bit] = static_cast<uint8_t>(((p0 >> s) & 1) | (((p1 >> s) & 1) << 1) |
-                                        (((p2 >> s) & 1) << 2) | (((p3 >> s) & 1) << 3));
-      }
+    ReadColours(page, 0, y, &out[static_cast<std::size_t>(y) * kScreenWidth], kScreenWidth);
+  }
+}
+
+// ---- Whole-byte drawing ----------------------------------------------------------------------
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "eight colour numbers are read as one word, the first lowest");
+
+// Bit `plane` of eight colour numbers (the first in the lowest byte) as one plane byte, the
+// first pixel in bit 7: each byte's bit is moved to its place by one multiplication.
+inline uint8_t PlaneBits(uint64_t colours, int plane) {
+  constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101ULL;
+  constexpr uint64_t kGather = 0x8040201008040201ULL;
+  return static_cast<uint8_t>((((colours >> plane) & kLowBitOfEachByte) * kGather) >> 56);
+}
+
+// The other way: byte i of kSpread[b] is bit 7 - i of b, so one plane byte spreads to eight
+// pixels with one look-up.
+constexpr std::array<uint64_t, 256> MakeSpread() {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 8; ++i) table[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
+
+// The bits of byte column `column` that hold pixels x0..x1-1 of the line.
+inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
+  const int64_t from = std::max<int64_t>(x0 - 8 * column, 0), to = std::min<int64_t>(x1 - 8 * column, 8);
+  return static_cast<uint8_t>((0xFF >> from) & (0xFF << (8 - to)));
+}
+
+// The byte columns first..last of line y of a page that lie inside memory, as [from, to]; empty
+// when from > to.
+struct Columns {
+  int64_t line_address, from, to;
+};
+inline Columns ColumnsInMemory(int32_t page, int y, int64_t first, int64_t last) {
+  const int64_t line_address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine;
+  return {line_address, std::max(first, -line_address), std::min(last, kPlaneBytes - 1 - line_address)};
+}
+
+// Pixels x..x+count-1 cut to the page, as [x0, x1); empty when x0 >= x1.
+inline void OnLine(int64_t x, int64_t count, int64_t& x0, int64_t& x1) {
+  x0 = std::max<int64_t>(x, 0);
+  x1 = std::min<int64_t>(x + count, kScreenWidth);
+}
+
+}  // namespace
+
+void DisplayMemory::Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4]) {
+  for (int p = 0; p < 4; ++p) {
+    uint8_t& byte = planes_[p][static_cast<std::size_t>(address)];
+    byte = static_cast<uint8_t>((byte & ~mask) | (bits[p] & mask));
+  }
+}
+
+void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  const int first = x1 / 8, last = x2 / 8;
+  uint8_t fill[4];
+  for (int p = 0; p < 4; ++p) fill[p] = (colour & (1 << p)) ? 0xFF : 0x00;
+  const uint8_t first_mask = ColumnMask(first, x1, x2 + 1), last_mask = ColumnMask(last, x1, x2 + 1);
+  for (int y = y1; y <= y2; ++y) {
+    const Columns c = ColumnsInMemory(page, y, first, last);
+    if (c.from > c.to) continue;
+    int64_t from = c.from, to = c.to;
+    if (from == first) Blend(c.line_address + from++, first_mask, fill);
+    if (to == last && to >= from) Blend(c.line_address + to--, last_mask, fill);
+    if (from > to) continue;
+    for (int p = 0; p < 4; ++p) {
+      std::memset(&planes_[p][static_cast<std::size_t>(c.line_address + from)], fill[p], static_cast<std::size_t>(to - from + 1));
     }
   }
+  ++version_;
+}
+
+void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count) {
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, count, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const int64_t first = x0 / 8, last = (x1 - 1) / 8;
+  const Columns c = ColumnsInMemory(page, y, first, last);
+  if (c.from > c.to) return;
+  // The line's colours at their own places, so each byte column reads eight of them at once.
+  alignas(8) uint8_t line[kScreenWidth];
+  std::memset(&line[first * 8], 0, 8);
+  std::memset(&line[last * 8], 0, 8);
+  std::memcpy(&line[x0], colours + (x0 - x), static_cast<std::size_t>(x1 - x0));
+  for (int64_t column = c.from; column <= c.to; ++column) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, &line[column * 8], 8);
+    const uint8_t bits[4] = {PlaneBits(eight, 0), PlaneBits(eight, 1), PlaneBits(eight, 2), PlaneBits(eight, 3)};
+    Blend(c.line_address + column, ColumnMask(column, x0, x1), bits);
+  }
+  ++version_;
+}
+
+void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const {
+  if (count <= 0) return;
+  std::memset(out, 0, static_cast<std::size_t>(count));
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, count, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const Columns c = ColumnsInMemory(page, y, x0 / 8, (x1 - 1) / 8);
+  if (c.from > c.to) return;
+  alignas(8) uint8_t line[kScreenWidth];
+  for (int64_t column = c.from; column <= c.to; ++column) {
+    const auto a = static_cast<std::size_t>(c.line_address + column);
+    const uint64_t eight = kSpread[planes_[0][a]] | kSpread[planes_[1][a]] << 1 | kSpread[planes_[2][a]] << 2 |
+                           kSpread[planes_[3][a]] << 3;
+    std::memcpy(&line[column * 8], &eight, 8);
+  }
+  const int64_t from = std::max(x0, c.from * 8), to = std::min(x1, c.to * 8 + 8);
+  std::memcpy(out + (from - x), &line[from], static_cast<std::size_t>(to - from));
+}
+
+void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
+                                 int off_colour) {
+  if (count <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const Columns c = ColumnsInMemory(page, y, x0 / 8, (x1 - 1) / 8);
+  if (c.from > c.to) return;
+  // Pattern k covers pixels x + 8k ...: byte column b takes the end of pattern b - q - 1 and
+  // the start of pattern b - q, where x = 8q + shift.
+  const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
+  const int shift = static_cast<int>(x - q * 8);
+  auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
+  auto drawn = [&](int64_t k) -> uint8_t {
+    if (k < 0 || k >= count) return 0;
+    return static_cast<uint8_t>((on_colour >= 0 ? patterns[k] : 0) | (off_colour >= 0 ? ~patterns[k] : 0));
+  };
+  auto funnel = [&](uint8_t left, uint8_t right) {
+    return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
+  };
+  bool on[4], off[4];
+  for (int p = 0; p < 4; ++p) {
+    on[p] = on_colour >= 0 && (on_colour & (1 << p));
+    off[p] = off_colour >= 0 && (off_colour & (1 << p));
+  }
+  for (int64_t column = c.from; column <= c.to; ++column) {
+    const int64_t k = column - q;
+    const uint8_t set = funnel(pattern(k - 1), pattern(k));
+    const uint8_t mask = funnel(drawn(k - 1), drawn(k));
+    if (mask == 0) continue;
+    uint8_t bits[4];
+    for (int p = 0; p < 4; ++p) bits[p] = static_cast<uint8_t>((on[p] ? set : 0) | (off[p] ? ~set : 0));
+    Blend(c.line_address + column, mask, bits);
+  }
+  ++version_;
 }
 
 }  // namespace korvane

@@ -35,10 +35,20 @@ class DisplayMemory {
   // `plane` of -1 writes the same bits to all four planes. Bytes outside memory are skipped.
   void WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count);
 
-  // Eight pixels of row y of a page from x on, for text: pixel i is bit 7 - i of `pattern`;
-  // set bits get `on_colour`, clear bits `off_colour`, and a colour below 0 leaves its pixels
-  // as they are. Pixels off the page are not drawn.
-  void DrawPattern8(int32_t page, int x, int y, uint8_t pattern, int on_colour, int off_colour);
+  // Whole-byte drawing: each works on the four planes a byte (8 pixels) at a time, with masks
+  // at the ends, and leaves exactly the bits that setting its pixels one by one would leave.
+  // Pixels off the page (0..639 x 0..349) are not drawn, bytes outside memory are skipped.
+
+  // The rectangle x1..x2 x y1..y2 (inclusive, nothing when x1 > x2 or y1 > y2) in `colour`.
+  void FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
+  // `count` pixels of row y from x on take the colour numbers `colours` (their low 4 bits).
+  void WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count);
+  // The colour numbers of `count` pixels of row y from x on; pixels off the page read 0.
+  void ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const;
+  // A row of text: `count` patterns of 8 pixels side by side from x on, pixel i of a pattern
+  // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
+  // leaves its pixels as they are.
+  void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
 
   void Clear();  // every plane byte 0, as a mode switch leaves it
 
@@ -49,6 +59,9 @@ class DisplayMemory {
   uint64_t Version() const { return version_; }
 
  private:
+  // The pixels of `mask` in the byte at `address` (inside memory) take `bits`, plane by plane.
+  void Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4]);
+
   std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
   uint64_t version_ = 0;
 };
