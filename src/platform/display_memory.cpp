@@ -18,18 +18,6 @@ void DisplayMemory::Clear() {
   ++version_;
 }
 
-uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
-  if (!OnPage(x, y)) return 0;
-  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
-  if (address < 0 || address >= kPlaneBytes) return 0;
-  const int shift = 7 - (x % 8);
-  uint8_t colour = 0;
-  for (int plane = 0; plane < 4; ++plane) {
-    colour |= static_cast<uint8_t>(((planes_[plane][address] >> shift) & 1) << plane);
-  }
-  return colour;
-}
-
 void DisplayMemory::SetColour(int32_t page, int x, int y, int colour) {
   if (!OnPage(x, y)) return;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
@@ -188,17 +176,27 @@ void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colo
   const int64_t first = x0 / 8, last = (x1 - 1) / 8;
   const Columns c = ColumnsInMemory(page, y, first, last);
   if (c.from > c.to) return;
-  // The line's colours at their own places, so each byte column reads eight of them at once.
-  alignas(8) uint8_t line[kScreenWidth];
-  std::memset(&line[first * 8], 0, 8);
-  std::memset(&line[last * 8], 0, 8);
-  std::memcpy(&line[x0], colours + (x0 - x), static_cast<std::size_t>(x1 - x0));
-  for (int64_t column = c.from; column <= c.to; ++column) {
+  // Byte column b shows colours[8b - x ...]: whole columns read their eight at once, the two
+  // ends gather theirs one by one.
+  auto put = [&](int64_t column) {
+    const int64_t at = column * 8 - x;
     uint64_t eight = 0;
-    std::memcpy(&eight, &line[column * 8], 8);
-    const uint8_t bits[4] = {PlaneBits(eight, 0), PlaneBits(eight, 1), PlaneBits(eight, 2), PlaneBits(eight, 3)};
-    Blend(c.line_address + column, ColumnMask(column, x0, x1), bits);
-  }
+    uint8_t mask = 0xFF;
+    if (column == first || column == last) {
+      mask = ColumnMask(column, x0, x1);
+      for (int i = 0; i < 8; ++i) {
+        if (mask & (0x80 >> i)) eight |= static_cast<uint64_t>(colours[at + i]) << (8 * i);
+      }
+    } else {
+      std::memcpy(&eight, colours + at, 8);
+    }
+    const auto a = static_cast<std::size_t>(c.line_address + column);
+    for (int p = 0; p < 4; ++p) {
+      const uint8_t bits = PlaneBits(eight, p);
+      planes_[p][a] = mask == 0xFF ? bits : static_cast<uint8_t>((planes_[p][a] & ~mask) | (bits & mask));
+    }
+  };
+  for (int64_t column = c.from; column <= c.to; ++column) put(column);
   ++version_;
 }
 
@@ -227,33 +225,36 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
   if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
-  const Columns c = ColumnsInMemory(page, y, x0 / 8, (x1 - 1) / 8);
+  const int64_t first = x0 / 8, last = (x1 - 1) / 8;
+  const Columns c = ColumnsInMemory(page, y, first, last);
   if (c.from > c.to) return;
   // Pattern k covers pixels x + 8k ...: byte column b takes the end of pattern b - q - 1 and
   // the start of pattern b - q, where x = 8q + shift.
   const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
   const int shift = static_cast<int>(x - q * 8);
+  const uint8_t keep_on = on_colour >= 0 ? 0xFF : 0x00, keep_off = off_colour >= 0 ? 0xFF : 0x00;
+  uint8_t on[4], off[4];
+  for (int p = 0; p < 4; ++p) {
+    on[p] = (on_colour >= 0 && (on_colour & (1 << p))) ? 0xFF : 0x00;
+    off[p] = (off_colour >= 0 && (off_colour & (1 << p))) ? 0xFF : 0x00;
+  }
   auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
-  auto drawn = [&](int64_t k) -> uint8_t {
-    if (k < 0 || k >= count) return 0;
-    return static_cast<uint8_t>((on_colour >= 0 ? patterns[k] : 0) | (off_colour >= 0 ? ~patterns[k] : 0));
-  };
-  auto funnel = [&](uint8_t left, uint8_t right) {
+  auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
+  auto funnel = [shift](uint8_t left, uint8_t right) {
     return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
   };
-  bool on[4], off[4];
-  for (int p = 0; p < 4; ++p) {
-    on[p] = on_colour >= 0 && (on_colour & (1 << p));
-    off[p] = off_colour >= 0 && (off_colour & (1 << p));
-  }
   for (int64_t column = c.from; column <= c.to; ++column) {
     const int64_t k = column - q;
-    const uint8_t set = funnel(pattern(k - 1), pattern(k));
-    const uint8_t mask = funnel(drawn(k - 1), drawn(k));
+    const bool whole = k >= 1 && k < count;  // both patterns it takes from are there
+    const uint8_t set = whole ? funnel(patterns[k - 1], patterns[k]) : funnel(pattern(k - 1), pattern(k));
+    const uint8_t there = whole ? 0xFF : funnel(inside(k - 1), inside(k));
+    const uint8_t mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
     if (mask == 0) continue;
-    uint8_t bits[4];
-    for (int p = 0; p < 4; ++p) bits[p] = static_cast<uint8_t>((on[p] ? set : 0) | (off[p] ? ~set : 0));
-    Blend(c.line_address + column, mask, bits);
+    const auto a = static_cast<std::size_t>(c.line_address + column);
+    for (int p = 0; p < 4; ++p) {
+      const auto bits = static_cast<uint8_t>((set & on[p]) | (~set & off[p]));
+      planes_[p][a] = static_cast<uint8_t>((planes_[p][a] & ~mask) | (bits & mask));
+    }
   }
   ++version_;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,5 +66,16 @@ class DisplayMemory {
   std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
   uint64_t version_ = 0;
 };
+
+// Every rule of the board reads single pixels: this one is read most of all.
+inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+  if (address < 0 || address >= kPlaneBytes) return 0;
+  const int shift = 7 - (x % 8);
+  const auto a = static_cast<std::size_t>(address);
+  return static_cast<uint8_t>(((planes_[0][a] >> shift) & 1) | (((planes_[1][a] >> shift) & 1) << 1) |
+                              (((planes_[2][a] >> shift) & 1) << 2) | (((planes_[3][a] >> shift) & 1) << 3));
+}
 
 }  // namespace korvane

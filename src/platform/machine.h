@@ -38,7 +38,7 @@ class Machine {
   int LoadPicture(std::string_view file_name, int16_t x, int16_t y);
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
-  uint8_t ReadPixel(int x, int y) const;
+  uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
   void WritePixel(int x, int y, int colour);
   void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
   void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide

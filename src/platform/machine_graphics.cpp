@@ -40,8 +40,6 @@ int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
 
 // ---- Board graphics ------------------------------------------------------------------------
 
-uint8_t Machine::ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
-
 void Machine::WritePixel(int x, int y, int colour) { display_.SetColour(kPage0, x, y, colour & 15); }
 
 void Machine::FillRect(int x1, int y1, int x2, int y2, int colour) {
