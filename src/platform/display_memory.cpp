@@ -95,12 +95,19 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "eight colour numbers are read as one word, the first lowest");
 
-// Bit `plane` of eight colour numbers (the first in the lowest byte) as one plane byte, the
-// first pixel in bit 7: each byte's bit is moved to its place by one multiplication.
-inline uint8_t PlaneBits(uint64_t colours, int plane) {
-  constexpr uint64_t kLowBitOfEachByte = 0x0101010101010101ULL;
-  constexpr uint64_t kGather = 0x8040201008040201ULL;
-  return static_cast<uint8_t>((((colours >> plane) & kLowBitOfEachByte) * kGather) >> 56);
+// Eight colour numbers (the first in the lowest byte) as the four plane bytes they make, plane
+// p in byte p, the first pixel in bit 7: the 8 x 8 bit square of pixels by planes is turned
+// over its diagonal in three steps (as in Hacker's Delight), after the pixels are put first
+// pixel highest.
+inline uint32_t FourPlanes(uint64_t colours) {
+  uint64_t x = __builtin_bswap64(colours);
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+  x = x ^ t ^ (t << 28);
+  return static_cast<uint32_t>(x);
 }
 
 // The other way: byte i of kSpread[b] is bit 7 - i of b, so one plane byte spreads to eight
@@ -145,6 +152,22 @@ void DisplayMemory::Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4
   }
 }
 
+[[gnu::always_inline]] inline void DisplayMemory::Put(std::size_t address, uint8_t mask, uint32_t planes) {
+  uint8_t* const bytes[4] = {&planes_[0][address], &planes_[1][address], &planes_[2][address], &planes_[3][address]};
+  if (mask == 0xFF) {
+    *bytes[0] = static_cast<uint8_t>(planes);
+    *bytes[1] = static_cast<uint8_t>(planes >> 8);
+    *bytes[2] = static_cast<uint8_t>(planes >> 16);
+    *bytes[3] = static_cast<uint8_t>(planes >> 24);
+    return;
+  }
+  const uint8_t keep = static_cast<uint8_t>(~mask);
+  *bytes[0] = static_cast<uint8_t>((*bytes[0] & keep) | (planes & mask));
+  *bytes[1] = static_cast<uint8_t>((*bytes[1] & keep) | ((planes >> 8) & mask));
+  *bytes[2] = static_cast<uint8_t>((*bytes[2] & keep) | ((planes >> 16) & mask));
+  *bytes[3] = static_cast<uint8_t>((*bytes[3] & keep) | ((planes >> 24) & mask));
+}
+
 void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
@@ -176,27 +199,41 @@ void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colo
   const int64_t first = x0 / 8, last = (x1 - 1) / 8;
   const Columns c = ColumnsInMemory(page, y, first, last);
   if (c.from > c.to) return;
-  // Byte column b shows colours[8b - x ...]: whole columns read their eight at once, the two
-  // ends gather theirs one by one.
-  auto put = [&](int64_t column) {
+  // Byte column b shows colours[8b - x ...]. Whole columns read their eight at once; an end
+  // column reads the eight nearest inside the row and shifts them into place (the bytes that
+  // do not belong to it are masked off), or, in a row shorter than eight, gathers them.
+  auto end_column = [&](int64_t column) {
     const int64_t at = column * 8 - x;
+    const uint8_t mask = ColumnMask(column, x0, x1);
     uint64_t eight = 0;
-    uint8_t mask = 0xFF;
-    if (column == first || column == last) {
-      mask = ColumnMask(column, x0, x1);
+    if (count >= 8) {
+      const int64_t from = std::clamp<int64_t>(at, 0, count - 8);
+      std::memcpy(&eight, colours + from, 8);
+      eight = at < from ? eight << (8 * (from - at)) : eight >> (8 * (at - from));
+    } else {
       for (int i = 0; i < 8; ++i) {
         if (mask & (0x80 >> i)) eight |= static_cast<uint64_t>(colours[at + i]) << (8 * i);
       }
-    } else {
-      std::memcpy(&eight, colours + at, 8);
     }
-    const auto a = static_cast<std::size_t>(c.line_address + column);
-    for (int p = 0; p < 4; ++p) {
-      const uint8_t bits = PlaneBits(eight, p);
-      planes_[p][a] = mask == 0xFF ? bits : static_cast<uint8_t>((planes_[p][a] & ~mask) | (bits & mask));
-    }
+    Put(static_cast<std::size_t>(c.line_address + column), mask, FourPlanes(eight));
   };
-  for (int64_t column = c.from; column <= c.to; ++column) put(column);
+  int64_t from = c.from, to = c.to;
+  if (from == first) end_column(from++);
+  if (to == last && to >= from) end_column(to--);
+  const uint8_t* source = colours + (from * 8 - x);
+  uint8_t* p0 = &planes_[0][0];
+  uint8_t* p1 = &planes_[1][0];
+  uint8_t* p2 = &planes_[2][0];
+  uint8_t* p3 = &planes_[3][0];
+  for (int64_t a = c.line_address + from, end = c.line_address + to; a <= end; ++a, source += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, source, 8);
+    const uint32_t planes = FourPlanes(eight);
+    p0[a] = static_cast<uint8_t>(planes);
+    p1[a] = static_cast<uint8_t>(planes >> 8);
+    p2[a] = static_cast<uint8_t>(planes >> 16);
+    p3[a] = static_cast<uint8_t>(planes >> 24);
+  }
   ++version_;
 }
 
@@ -233,10 +270,10 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
   const int shift = static_cast<int>(x - q * 8);
   const uint8_t keep_on = on_colour >= 0 ? 0xFF : 0x00, keep_off = off_colour >= 0 ? 0xFF : 0x00;
-  uint8_t on[4], off[4];
+  uint32_t on = 0, off = 0;  // byte p all set where plane p takes the bit
   for (int p = 0; p < 4; ++p) {
-    on[p] = (on_colour >= 0 && (on_colour & (1 << p))) ? 0xFF : 0x00;
-    off[p] = (off_colour >= 0 && (off_colour & (1 << p))) ? 0xFF : 0x00;
+    if (on_colour >= 0 && (on_colour & (1 << p))) on |= 0xFFu << (8 * p);
+    if (off_colour >= 0 && (off_colour & (1 << p))) off |= 0xFFu << (8 * p);
   }
   auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
   auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
@@ -250,11 +287,9 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
     const uint8_t there = whole ? 0xFF : funnel(inside(k - 1), inside(k));
     const uint8_t mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
     if (mask == 0) continue;
-    const auto a = static_cast<std::size_t>(c.line_address + column);
-    for (int p = 0; p < 4; ++p) {
-      const auto bits = static_cast<uint8_t>((set & on[p]) | (~set & off[p]));
-      planes_[p][a] = static_cast<uint8_t>((planes_[p][a] & ~mask) | (bits & mask));
-    }
+    // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
+    const uint32_t spread_set = set * 0x01010101u;
+    Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
   }
   ++version_;
 }

@@ -62,6 +62,8 @@ class DisplayMemory {
  private:
   // The pixels of `mask` in the byte at `address` (inside memory) take `bits`, plane by plane.
   void Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4]);
+  // The same with the four planes' bits as bytes 0..3 of `planes`.
+  void Put(std::size_t address, uint8_t mask, uint32_t planes);
 
   std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
   uint64_t version_ = 0;
