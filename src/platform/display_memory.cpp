@@ -237,6 +237,52 @@ void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colo
   ++version_;
 }
 
+PlacedPicture PlacePicture(const PieceImage& image, int shift) {
+  PlacedPicture placed;
+  if (image.width <= 0 || image.height <= 0 || shift < 0 || shift > 7 ||
+      image.colours.size() < static_cast<std::size_t>(image.width) * image.height) {
+    return placed;
+  }
+  placed.width = image.width;
+  placed.height = image.height;
+  placed.shift = shift;
+  placed.columns = (shift + image.width + 7) / 8;
+  placed.planes.resize(static_cast<std::size_t>(placed.columns) * image.height);
+  placed.masks.resize(static_cast<std::size_t>(placed.columns));
+  for (int column = 0; column < placed.columns; ++column) {
+    placed.masks[static_cast<std::size_t>(column)] = ColumnMask(column, shift, shift + image.width);
+  }
+  std::vector<uint8_t> line(static_cast<std::size_t>(placed.columns) * 8, 0);
+  for (int row = 0; row < image.height; ++row) {
+    std::memcpy(&line[static_cast<std::size_t>(shift)], &image.colours[static_cast<std::size_t>(row) * image.width],
+                static_cast<std::size_t>(image.width));
+    for (int column = 0; column < placed.columns; ++column) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, &line[static_cast<std::size_t>(column) * 8], 8);
+      placed.planes[static_cast<std::size_t>(row) * placed.columns + column] = FourPlanes(eight);
+    }
+  }
+  return placed;
+}
+
+void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
+  if (picture.columns <= 0) return;
+  const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
+  if (q * 8 + picture.shift != x) return;                            // not the picture's alignment
+  const int64_t first = std::max<int64_t>(q, 0), last = std::min<int64_t>(q + picture.columns - 1, kBytesPerLine - 1);
+  if (first > last) return;
+  const int row_from = std::max(0, -y), row_to = std::min(picture.height, kScreenHeight - y);
+  for (int row = row_from; row < row_to; ++row) {
+    const Columns c = ColumnsInMemory(page, y + row, first, last);
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
+    for (int64_t column = c.from; column <= c.to; ++column) {
+      Put(static_cast<std::size_t>(c.line_address + column), picture.masks[static_cast<std::size_t>(column - q)],
+          planes[column - q]);
+    }
+  }
+  ++version_;
+}
+
 void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const {
   if (count <= 0) return;
   std::memset(out, 0, static_cast<std::size_t>(count));

@@ -17,6 +17,21 @@ struct PieceImage {
   std::vector<uint8_t> colours;  // row by row
 };
 
+// A picture made ready to be put at x positions of one alignment (x % 8 == shift, counted from
+// the left even for negative x): each row as the byte columns it covers, from the one that
+// holds its first pixel, with the four planes' bits of each (plane p in byte p) and the mask
+// of the picture's own pixels in it, the same for every row.
+struct PlacedPicture {
+  int width = 0;
+  int height = 0;
+  int shift = 0;
+  int columns = 0;               // byte columns a row covers
+  std::vector<uint32_t> planes;  // row by row, `columns` each
+  std::vector<uint8_t> masks;    // one a column
+};
+
+PlacedPicture PlacePicture(const PieceImage& image, int shift);
+
 class DisplayMemory {
  public:
   DisplayMemory();
@@ -46,6 +61,8 @@ class DisplayMemory {
   void WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count);
   // The colour numbers of `count` pixels of row y from x on; pixels off the page read 0.
   void ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const;
+  // A placed picture with its top-left pixel at (x, y); x % 8 must be the picture's shift.
+  void PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y);
   // A row of text: `count` patterns of 8 pixels side by side from x on, pixel i of a pattern
   // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
   // leaves its pixels as they are.

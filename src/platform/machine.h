@@ -4,6 +4,7 @@
 // (a real window, paced by the real clock) and the headless one (virtual time, scripted input).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -128,6 +129,17 @@ class Machine {
   void NoteEmptyPoll();
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
+  const PlacedPicture& Placed(const PieceImage& image, int shift);
+
+  // The square pictures and banners are put thousands of times a game at a few alignments:
+  // each is made ready once and used again while its pixels are unchanged.
+  struct PlacedCopy {
+    const PieceImage* image = nullptr;
+    int16_t width = 0, height = 0;
+    std::vector<uint8_t> colours;  // what it was made from
+    PlacedPicture placed;
+  };
+  std::array<PlacedCopy, 64> placed_{};
 
   DisplayMemory display_;
   TextScreen text_screen_;

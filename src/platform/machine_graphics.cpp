@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/fonts.h"
 #include "platform/pcx.h"
@@ -71,14 +72,26 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   return image;
 }
 
+const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
+  const auto key = reinterpret_cast<std::uintptr_t>(&image);
+  PlacedCopy& copy = placed_[((key >> 4) * 8 + static_cast<std::uintptr_t>(shift)) % placed_.size()];
+  if (copy.image != &image || copy.placed.shift != shift || copy.width != image.width || copy.height != image.height ||
+      copy.colours != image.colours) {
+    copy.image = &image;
+    copy.width = image.width;
+    copy.height = image.height;
+    copy.colours = image.colours;
+    copy.placed = PlacePicture(image, shift);
+  }
+  return copy.placed;
+}
+
 void Machine::PutImage(const PieceImage& image, int x, int y) {
   if (image.width <= 0 || image.height <= 0 ||
       image.colours.size() < static_cast<size_t>(image.width) * image.height) {
     return;
   }
-  for (int row = 0; row < image.height; ++row) {
-    display_.WriteColours(kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width], image.width);
-  }
+  display_.PutPlaced(kPage0, Placed(image, ((x % 8) + 8) % 8), x, y);
 }
 
 // ---- Text and boxes ------------------------------------------------------------------------

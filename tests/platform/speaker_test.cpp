@@ -214,7 +214,9 @@ TEST(HeadlessSounds, EverySoundIsToldInOrderAndKeptUnlessALongRunSaysNot) {
     EXPECT_EQ(told[1], 220);
     EXPECT_EQ(told[2], 101);
     EXPECT_EQ(m.Sounds().size(), keep ? 3030u : 0u);
-    if (keep) EXPECT_EQ(m.Sounds()[2].start_cycles, 18 * kCyclesPerTick);
+    if (keep) {
+      EXPECT_EQ(m.Sounds()[2].start_cycles, 18 * kCyclesPerTick);
+    }
     EXPECT_LE(m.Sound().Segments().size(), 3u);
   }
 }

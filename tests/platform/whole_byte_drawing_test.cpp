@@ -177,5 +177,29 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
   }
 }
 
+// The machine makes each picture ready once per alignment; a picture whose pixels or size
+// changed since is put as it is now.
+TEST(WholeByteMachine, APictureChangedSinceItWasLastPutIsPutAsItIsNow) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  PieceImage image;
+  image.width = 34;
+  image.height = 24;
+  image.colours.assign(34 * 24, 4);
+  m.PutImage(image, 43, 58);
+  m.PutImage(image, 77, 58);
+  image.colours[33] = 14;  // the top right pixel
+  m.PutImage(image, 43, 58);
+  EXPECT_EQ(m.ReadPixel(76, 58), 14);
+  EXPECT_EQ(m.ReadPixel(75, 58), 4);
+  image.width = 17;  // the same pixels read as two narrower rows each
+  image.height = 48;
+  m.PutImage(image, 77, 58);
+  EXPECT_EQ(m.ReadPixel(77 + 16, 58 + 1), 14);  // pixel 33 ends the second row now
+  EXPECT_EQ(m.ReadPixel(77 + 16, 58), 4);
+  EXPECT_EQ(m.ReadPixel(77 + 17, 59), 4);  // left as the first put made it
+  EXPECT_EQ(m.ReadPixel(77, 58 + 47), 4);
+}
+
 }  // namespace
 }  // namespace korvane
