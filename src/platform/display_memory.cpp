@@ -121,6 +121,16 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 
+// Byte p of kColourBytes[c] is all set when bit p of colour c is.
+constexpr std::array<uint32_t, 16> MakeColourBytes() {
+  std::array<uint32_t, 16> table{};
+  for (int c = 0; c < 16; ++c) {
+    for (int p = 0; p < 4; ++p) table[c] |= (c & (1 << p)) ? 0xFFu << (8 * p) : 0u;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
+
 // The bits of byte column `column` that hold pixels x0..x1-1 of the line.
 inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
   const int64_t from = std::max<int64_t>(x0 - 8 * column, 0), to = std::min<int64_t>(x1 - 8 * column, 8);
@@ -316,26 +326,35 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
   const int shift = static_cast<int>(x - q * 8);
   const uint8_t keep_on = on_colour >= 0 ? 0xFF : 0x00, keep_off = off_colour >= 0 ? 0xFF : 0x00;
-  uint32_t on = 0, off = 0;  // byte p all set where plane p takes the bit
-  for (int p = 0; p < 4; ++p) {
-    if (on_colour >= 0 && (on_colour & (1 << p))) on |= 0xFFu << (8 * p);
-    if (off_colour >= 0 && (off_colour & (1 << p))) off |= 0xFFu << (8 * p);
-  }
+  // Byte p all set where plane p takes the bit.
+  const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
+  const uint32_t off = off_colour >= 0 ? kColourBytes[off_colour & 15] : 0;
   auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
   auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
   auto funnel = [shift](uint8_t left, uint8_t right) {
     return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
   };
-  for (int64_t column = c.from; column <= c.to; ++column) {
-    const int64_t k = column - q;
-    const bool whole = k >= 1 && k < count;  // both patterns it takes from are there
-    const uint8_t set = whole ? funnel(patterns[k - 1], patterns[k]) : funnel(pattern(k - 1), pattern(k));
-    const uint8_t there = whole ? 0xFF : funnel(inside(k - 1), inside(k));
-    const uint8_t mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
-    if (mask == 0) continue;
+  auto put = [&](int64_t column, uint8_t set, uint8_t there) {
+    const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
+    if (mask == 0) return;
     // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
     const uint32_t spread_set = set * 0x01010101u;
     Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
+  };
+  // The columns that take both their patterns from the text, and those at its ends.
+  const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
+  for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
+    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+  }
+  if (shift == 0) {
+    for (int64_t column = whole_from; column <= whole_to; ++column) put(column, patterns[column - q], 0xFF);
+  } else {
+    for (int64_t column = whole_from; column <= whole_to; ++column) {
+      put(column, static_cast<uint8_t>((patterns[column - q - 1] << (8 - shift)) | (patterns[column - q] >> shift)), 0xFF);
+    }
+  }
+  for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
+    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
   }
   ++version_;
 }

@@ -139,7 +139,7 @@ class Machine {
     std::vector<uint8_t> colours;  // what it was made from
     PlacedPicture placed;
   };
-  std::array<PlacedCopy, 64> placed_{};
+  std::array<PlacedCopy, 256> placed_{};
 
   DisplayMemory display_;
   TextScreen text_screen_;

@@ -73,17 +73,27 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
 }
 
 const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
-  const auto key = reinterpret_cast<std::uintptr_t>(&image);
-  PlacedCopy& copy = placed_[((key >> 4) * 8 + static_cast<std::uintptr_t>(shift)) % placed_.size()];
-  if (copy.image != &image || copy.placed.shift != shift || copy.width != image.width || copy.height != image.height ||
-      copy.colours != image.colours) {
-    copy.image = &image;
-    copy.width = image.width;
-    copy.height = image.height;
-    copy.colours = image.colours;
-    copy.placed = PlacePicture(image, shift);
+  // Open addressing: a few neighbouring places are tried for this picture at this alignment.
+  auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) * 8 + static_cast<uint64_t>(shift);
+  key = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
+  const size_t home = static_cast<size_t>(key >> 40) % placed_.size();
+  PlacedCopy* copy = &placed_[home];
+  for (size_t i = 0; i < 8; ++i) {
+    PlacedCopy& candidate = placed_[(home + i) % placed_.size()];
+    if (candidate.image == nullptr || (candidate.image == &image && candidate.placed.shift == shift)) {
+      copy = &candidate;
+      break;
+    }
   }
-  return copy.placed;
+  if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
+      copy->height != image.height || copy->colours != image.colours) {
+    copy->image = &image;
+    copy->width = image.width;
+    copy->height = image.height;
+    copy->colours = image.colours;
+    copy->placed = PlacePicture(image, shift);
+  }
+  return copy->placed;
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
