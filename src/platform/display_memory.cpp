@@ -1,6 +1,7 @@
 #include "platform/display_memory.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -9,12 +10,28 @@ namespace korvane {
 
 namespace {
 bool OnPage(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// Byte p of kColourBytes[c] is all set when bit p of colour c is.
+constexpr std::array<uint32_t, 16> MakeColourBytes() {
+  std::array<uint32_t, 16> table{};
+  for (int c = 0; c < 16; ++c) {
+    for (int p = 0; p < 4; ++p) table[c] |= (c & (1 << p)) ? 0xFFu << (8 * p) : 0u;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
 }  // namespace
+
+[[gnu::always_inline]] inline void DisplayMemory::SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask) {
+  // Byte p of a cell, in memory order (the cells are little-endian words).
+  uint8_t& byte = reinterpret_cast<uint8_t*>(cells_.data())[address * 4 + static_cast<std::size_t>(plane)];
+  byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+}
 
 DisplayMemory::DisplayMemory() = default;
 
 void DisplayMemory::Clear() {
-  for (auto& plane : planes_) plane.fill(0);
+  cells_.fill(0);
   ++version_;
 }
 
@@ -22,22 +39,15 @@ void DisplayMemory::SetColour(int32_t page, int x, int y, int colour) {
   if (!OnPage(x, y)) return;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return;
-  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-  for (int plane = 0; plane < 4; ++plane) {
-    uint8_t& byte = planes_[plane][address];
-    if (colour & (1 << plane)) {
-      byte = static_cast<uint8_t>(byte | bit);
-    } else {
-      byte = static_cast<uint8_t>(byte & ~bit);
-    }
-  }
+  const uint32_t bit = (0x80u >> (x % 8)) * 0x01010101u;  // the pixel's bit in every plane
+  uint32_t& cell = cells_[static_cast<std::size_t>(address)];
+  cell = (cell & ~bit) | (kColourBytes[colour & 15] & bit);
   ++version_;
 }
 
 void DisplayMemory::WritePlaneBits(int64_t address, int plane, uint8_t bits, uint8_t mask) {
   if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return;
-  uint8_t& byte = planes_[plane][address];
-  byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+  SetPlaneBits(static_cast<std::size_t>(address), plane, bits, mask);
   ++version_;
 }
 
@@ -54,8 +64,10 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
     const int64_t from = std::max<int64_t>(0, -address);
     const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
     if (from >= to) return;
+    uint8_t* const bytes = reinterpret_cast<uint8_t*>(cells_.data());
     for (int p = first_plane; p <= last_plane; ++p) {
-      std::memcpy(&planes_[p][address + from], bits + from, static_cast<size_t>(to - from));
+      uint8_t* out = bytes + static_cast<std::size_t>(address + from) * 4 + static_cast<std::size_t>(p);
+      for (int64_t i = from; i < to; ++i, out += 4) *out = bits[i];
     }
     return;
   }
@@ -65,13 +77,12 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
   const int64_t from = std::max<int64_t>(0, -address - 1);
   const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
   for (int p = first_plane; p <= last_plane; ++p) {
-    auto& plane_bytes = planes_[p];
     for (int64_t i = from; i < to; ++i) {
       const int64_t a = address + i;
       const uint8_t b = bits[i];
-      if (a >= 0) plane_bytes[a] = static_cast<uint8_t>((plane_bytes[a] & ~left_mask) | (b >> shift));
+      if (a >= 0) SetPlaneBits(static_cast<std::size_t>(a), p, static_cast<uint8_t>(b >> shift), left_mask);
       if (a + 1 < kPlaneBytes) {
-        plane_bytes[a + 1] = static_cast<uint8_t>((plane_bytes[a + 1] & ~right_mask) | ((b << (8 - shift)) & right_mask));
+        SetPlaneBits(static_cast<std::size_t>(a + 1), p, static_cast<uint8_t>(b << (8 - shift)), right_mask);
       }
     }
   }
@@ -79,7 +90,7 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
 
 uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
   if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
-  return planes_[plane][address];
+  return static_cast<uint8_t>(cells_[static_cast<std::size_t>(address)] >> (8 * plane));
 }
 
 void DisplayMemory::CopyPage(int32_t page, std::vector<uint8_t>& out) const {
@@ -121,15 +132,6 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 
-// Byte p of kColourBytes[c] is all set when bit p of colour c is.
-constexpr std::array<uint32_t, 16> MakeColourBytes() {
-  std::array<uint32_t, 16> table{};
-  for (int c = 0; c < 16; ++c) {
-    for (int p = 0; p < 4; ++p) table[c] |= (c & (1 << p)) ? 0xFFu << (8 * p) : 0u;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
 
 // The bits of byte column `column` that hold pixels x0..x1-1 of the line.
 inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
@@ -155,27 +157,14 @@ inline void OnLine(int64_t x, int64_t count, int64_t& x0, int64_t& x1) {
 
 }  // namespace
 
-void DisplayMemory::Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4]) {
-  for (int p = 0; p < 4; ++p) {
-    uint8_t& byte = planes_[p][static_cast<std::size_t>(address)];
-    byte = static_cast<uint8_t>((byte & ~mask) | (bits[p] & mask));
-  }
-}
-
 [[gnu::always_inline]] inline void DisplayMemory::Put(std::size_t address, uint8_t mask, uint32_t planes) {
-  uint8_t* const bytes[4] = {&planes_[0][address], &planes_[1][address], &planes_[2][address], &planes_[3][address]};
+  uint32_t& cell = cells_[address];
   if (mask == 0xFF) {
-    *bytes[0] = static_cast<uint8_t>(planes);
-    *bytes[1] = static_cast<uint8_t>(planes >> 8);
-    *bytes[2] = static_cast<uint8_t>(planes >> 16);
-    *bytes[3] = static_cast<uint8_t>(planes >> 24);
+    cell = planes;
     return;
   }
-  const uint8_t keep = static_cast<uint8_t>(~mask);
-  *bytes[0] = static_cast<uint8_t>((*bytes[0] & keep) | (planes & mask));
-  *bytes[1] = static_cast<uint8_t>((*bytes[1] & keep) | ((planes >> 8) & mask));
-  *bytes[2] = static_cast<uint8_t>((*bytes[2] & keep) | ((planes >> 16) & mask));
-  *bytes[3] = static_cast<uint8_t>((*bytes[3] & keep) | ((planes >> 24) & mask));
+  const uint32_t mask4 = mask * 0x01010101u;
+  cell = (cell & ~mask4) | (planes & mask4);
 }
 
 void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
@@ -185,19 +174,16 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
   y2 = std::min(y2, kScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return;
   const int first = x1 / 8, last = x2 / 8;
-  uint8_t fill[4];
-  for (int p = 0; p < 4; ++p) fill[p] = (colour & (1 << p)) ? 0xFF : 0x00;
+  const uint32_t fill = kColourBytes[colour & 15];
   const uint8_t first_mask = ColumnMask(first, x1, x2 + 1), last_mask = ColumnMask(last, x1, x2 + 1);
   for (int y = y1; y <= y2; ++y) {
     const Columns c = ColumnsInMemory(page, y, first, last);
     if (c.from > c.to) continue;
     int64_t from = c.from, to = c.to;
-    if (from == first) Blend(c.line_address + from++, first_mask, fill);
-    if (to == last && to >= from) Blend(c.line_address + to--, last_mask, fill);
+    if (from == first) Put(static_cast<std::size_t>(c.line_address + from++), first_mask, fill);
+    if (to == last && to >= from) Put(static_cast<std::size_t>(c.line_address + to--), last_mask, fill);
     if (from > to) continue;
-    for (int p = 0; p < 4; ++p) {
-      std::memset(&planes_[p][static_cast<std::size_t>(c.line_address + from)], fill[p], static_cast<std::size_t>(to - from + 1));
-    }
+    std::fill(&cells_[static_cast<std::size_t>(c.line_address + from)], &cells_[static_cast<std::size_t>(c.line_address + to)] + 1, fill);
   }
   ++version_;
 }
@@ -231,18 +217,10 @@ void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colo
   if (from == first) end_column(from++);
   if (to == last && to >= from) end_column(to--);
   const uint8_t* source = colours + (from * 8 - x);
-  uint8_t* p0 = &planes_[0][0];
-  uint8_t* p1 = &planes_[1][0];
-  uint8_t* p2 = &planes_[2][0];
-  uint8_t* p3 = &planes_[3][0];
   for (int64_t a = c.line_address + from, end = c.line_address + to; a <= end; ++a, source += 8) {
     uint64_t eight = 0;
     std::memcpy(&eight, source, 8);
-    const uint32_t planes = FourPlanes(eight);
-    p0[a] = static_cast<uint8_t>(planes);
-    p1[a] = static_cast<uint8_t>(planes >> 8);
-    p2[a] = static_cast<uint8_t>(planes >> 16);
-    p3[a] = static_cast<uint8_t>(planes >> 24);
+    cells_[static_cast<std::size_t>(a)] = FourPlanes(eight);
   }
   ++version_;
 }
@@ -304,8 +282,9 @@ void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int co
   alignas(8) uint8_t line[kScreenWidth];
   for (int64_t column = c.from; column <= c.to; ++column) {
     const auto a = static_cast<std::size_t>(c.line_address + column);
-    const uint64_t eight = kSpread[planes_[0][a]] | kSpread[planes_[1][a]] << 1 | kSpread[planes_[2][a]] << 2 |
-                           kSpread[planes_[3][a]] << 3;
+    const uint32_t cell = cells_[a];
+    const uint64_t eight = kSpread[cell & 0xFF] | kSpread[(cell >> 8) & 0xFF] << 1 | kSpread[(cell >> 16) & 0xFF] << 2 |
+                           kSpread[cell >> 24] << 3;
     std::memcpy(&line[column * 8], &eight, 8);
   }
   const int64_t from = std::max(x0, c.from * 8), to = std::min(x1, c.to * 8 + 8);

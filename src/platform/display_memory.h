@@ -77,12 +77,14 @@ class DisplayMemory {
   uint64_t Version() const { return version_; }
 
  private:
-  // The pixels of `mask` in the byte at `address` (inside memory) take `bits`, plane by plane.
-  void Blend(int64_t address, uint8_t mask, const uint8_t (&bits)[4]);
-  // The same with the four planes' bits as bytes 0..3 of `planes`.
+  // The pixels of `mask` in the byte at `address` (inside memory) take the bits of `planes`,
+  // plane p's in byte p.
   void Put(std::size_t address, uint8_t mask, uint32_t planes);
+  void SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask);
 
-  std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
+  // The four planes side by side: byte p of cell a is byte a of plane p, so the eight pixels
+  // of one address are read and written at once.
+  std::array<uint32_t, kPlaneBytes> cells_{};
   uint64_t version_ = 0;
 };
 
@@ -91,10 +93,9 @@ inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return 0;
-  const int shift = 7 - (x % 8);
-  const auto a = static_cast<std::size_t>(address);
-  return static_cast<uint8_t>(((planes_[0][a] >> shift) & 1) | (((planes_[1][a] >> shift) & 1) << 1) |
-                              (((planes_[2][a] >> shift) & 1) << 2) | (((planes_[3][a] >> shift) & 1) << 3));
+  // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
+  const uint32_t bits = (cells_[static_cast<std::size_t>(address)] >> (7 - (x % 8))) & 0x01010101u;
+  return static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 15);
 }
 
 }  // namespace korvane
