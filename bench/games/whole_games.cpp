@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <unistd.h>
 
@@ -131,6 +132,15 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%ld games in %.3f s: %.1f games a second, %.1f game hours of virtual time\n", played, seconds,
               played / seconds, m.NowTicks() / kTicksPerSecond / 3600);
+  // The same games leave the same screen, bit for bit, whatever the drawing code: a checksum
+  // of both pages to compare builds by.
+  uint64_t checksum = 14695981039346656037ULL;
+  std::vector<uint8_t> pixels;
+  for (const int32_t page : {kPage0, kPage1}) {
+    m.Display().CopyPage(page, pixels);
+    for (const uint8_t p : pixels) checksum = (checksum ^ p) * 1099511628211ULL;
+  }
+  std::printf("pages' checksum %016llx after %.2f ticks\n", static_cast<unsigned long long>(checksum), m.NowTicks());
   if (own_dir) fs::remove_all(options.game_dir);
   return played == options.games ? 0 : 1;
 }
