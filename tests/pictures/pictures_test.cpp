@@ -200,6 +200,8 @@ TEST_F(PictureFile, EachPlayersPieceHasItsOwnShape) {
       {"KORVANE.OV2", "board squares", SheetSquare(5), SheetSquare(2), SheetSquare(3), 40},
       {"KORVANE.OV3", "title pieces", {13, 136, 38, 153}, {45, 136, 70, 153}, {77, 136, 102, 153}, 20},
       {"KORVANE.OV1", "introduction border", {9, 60, 34, 77}, {9, 82, 34, 99}, {9, 104, 34, 121}, 20},
+      // Board 1's pieces at columns 3 and 2 of rows 5 and 6, 8 x 6 pixels each.
+      {"KORVANE.OV0", "board choice", {29, 97, 36, 102}, {20, 104, 27, 109}, {20, 97, 27, 102}, 5},
   };
   auto shade = [](int colour) { return colour == 0 ? 0 : (colour & 8) ? 2 : 1; };
   for (const auto& k : cases) {
