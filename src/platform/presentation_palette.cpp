@@ -10,6 +10,8 @@ namespace {
 // BLUE an indigo, RED a rust red, GREEN a bluish green, each with a bright shade for its
 // emblem: far apart under protanopia, deuteranopia and tritanopia (the separation is
 // measured by tools/palette), and still dark enough for the white counts on the panels.
+// Tuned from Okabe and Ito's colour-blind safe set (0072B2, D55E00, 009E73), whose blue and
+// bluish green come within 12 of each other under tritanopia.
 // Cyan, the legal-move ring, moves to a sky blue, away from the new GREEN; every other
 // colour is the EGA's.
 constexpr Palette kContrast = {
