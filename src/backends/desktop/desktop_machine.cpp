@@ -14,6 +14,8 @@ std::atomic<bool> DesktopMachine::stop_requested_{false};
 namespace {
 
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// Wide enough for hours of nanoseconds times the timer's rate.
+__extension__ typedef __int128 Int128;
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
 
@@ -33,6 +35,8 @@ std::string DesktopMachine::SdlError(const char* what) { return std::string(what
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
     : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
+  rate_.base_time = start_;
+  rate_.percent = std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent);
   Mouse().installed = options.mouse;
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.
@@ -60,23 +64,59 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
 }
 
 DesktopMachine::~DesktopMachine() {
+  CloseWindow();  // gone from the screen first
   CloseAudioDevice();
-  CloseWindow();
   SDL_Quit();
+}
+
+void DesktopMachine::LeaveAtOnce() {
+  // The window goes and the sound stops now; what SDL_Quit would still wait for (the sound
+  // server, the graphics driver's threads) ends with the process.
+  if (video_.window) SDL_HideWindow(video_.window);
+  if (audio_.device != 0) SDL_PauseAudioDevice(audio_.device, 1);
 }
 
 // ---- The clock ---------------------------------------------------------------------------
 
-int64_t DesktopMachine::NowCycles() {
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-  return (ns / kNanosPerSecond) * kPitHz + (ns % kNanosPerSecond) * kPitHz / kNanosPerSecond;
+int64_t DesktopMachine::NowCycles() { return CyclesAt(Clock::now()); }
+
+int64_t DesktopMachine::CyclesAt(Clock::time_point t) const {
+  std::lock_guard lock(rate_.mutex);
+  const Int128 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - rate_.base_time).count();
+  return rate_.base_cycles + static_cast<int64_t>(ns * kPitHz * rate_.percent / (Int128{kNanosPerSecond} * 100));
 }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
-  if (cycles <= 0) return start_;
+  std::lock_guard lock(rate_.mutex);
   // Rounded up, so that the clock has surely reached `cycles` at that moment.
-  const int64_t ns = (cycles / kPitHz) * kNanosPerSecond + ((cycles % kPitHz) * kNanosPerSecond + kPitHz - 1) / kPitHz;
-  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+  const Int128 per = Int128{kPitHz} * rate_.percent;
+  const Int128 scaled = Int128{cycles - rate_.base_cycles} * kNanosPerSecond * 100;
+  const Int128 ns = scaled >= 0 ? (scaled + per - 1) / per : -((-scaled) / per);
+  return rate_.base_time + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
+}
+
+void DesktopMachine::SetSpeedPercent(int percent) {
+  percent = std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent);
+  {
+    // The new rate starts from where the clock is now: no jump in game time.
+    const auto now = Clock::now();
+    const int64_t cycles = CyclesAt(now);
+    std::lock_guard lock(rate_.mutex);
+    rate_.base_time = now;
+    rate_.base_cycles = cycles;
+    rate_.percent = percent;
+  }
+  OnSpeedChanged();
+}
+
+void DesktopMachine::StepSpeed(int direction) {
+  SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
+  ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
+}
+
+int DesktopMachine::SpeedPercent() const {
+  std::lock_guard lock(rate_.mutex);
+  return rate_.percent;
 }
 
 // ---- Waits ---------------------------------------------------------------------------------
@@ -96,13 +136,16 @@ void DesktopMachine::WaitForEventUntil(Clock::time_point until) {
 }
 
 void DesktopMachine::SleepUntil(int64_t cycles) {
-  const auto deadline = TimeOfCycles(cycles);
   for (;;) {
+    // Found again each time round: the speed may change during the wait.
+    auto deadline = TimeOfCycles(cycles);
     Service(&deadline);
+    deadline = TimeOfCycles(cycles);
     const auto now = Clock::now();
     if (now >= deadline) return;
     auto until = std::min(deadline, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
+    if (WindowMessageOnView()) until = std::min(until, video_.message_until);
     WaitForEventUntil(until);
   }
 }
@@ -117,6 +160,7 @@ void DesktopMachine::IdlePoll() {
   const auto now = Clock::now();
   auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
   if (PictureWaiting()) until = std::min(until, NextFrameTime(now));
+  if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
   WaitForEventUntil(until);
 }
 

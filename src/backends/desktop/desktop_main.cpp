@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,28 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The game says on its text screen which files it needs; the terminal also learns where it
+// looked and how to get them.
+void SayWherePicturesAreMissing(const std::filesystem::path& game_dir) {
+  std::string missing;
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(game_dir / name, ec)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (missing.empty()) return;
+  std::error_code ec;
+  const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
+  std::fprintf(stderr,
+               "korvane: the picture files are not in %s (missing: %s); run ./play in the source folder "
+               "(it makes them and starts the game beside them), or give --dir with the folder that holds them\n",
+               folder.c_str(), missing.c_str());
+}
+
 }  // namespace
+
+std::string BadStartText(const std::string& error) {
+  return "korvane: " + error + "\nTry 'korvane --help' for more information.\n";
+}
 
 int RunDesktop(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -37,7 +60,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
       std::printf("%s\n", kVersionText);
       return 0;
     case ParsedCommandLine::Action::Error:
-      std::fprintf(stderr, "korvane: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      std::fputs(BadStartText(cl.error).c_str(), stderr);
       return 2;
     case ParsedCommandLine::Action::Run:
       break;
@@ -55,15 +78,22 @@ int RunDesktop(int argc, char** argv, const Program& program) {
                          "korvane --headless runs without one\n");
     return 1;
   }
+  SayWherePicturesAreMissing(options.game_dir);
   CatchStopSignals();
+  std::optional<DesktopMachine> machine;
   try {
-    DesktopMachine machine(options);
-    return program(machine);
-  } catch (const MachineStop& stop) {
-    return stop.exit_code;
+    machine.emplace(options);
   } catch (const DesktopUnavailable& e) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
+  }
+  try {
+    return program(*machine);
+  } catch (const MachineStop& stop) {
+    // The game has unwound and its files are closed; nothing is left that needs a goodbye.
+    machine->LeaveAtOnce();
+    std::fflush(nullptr);
+    std::_Exit(stop.exit_code);
   }
 }
 

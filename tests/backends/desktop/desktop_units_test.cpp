@@ -9,6 +9,7 @@
 #include <numbers>
 #include <unistd.h>
 
+#include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/key_map.h"
 #include "backends/desktop/picture_layout.h"
@@ -353,6 +354,72 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",
                              "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+  }
+}
+
+TEST(DesktopOptions, SpeedOptionAndItsSteps) {
+  using A = ParsedCommandLine::Action;
+  EXPECT_EQ(ParseDesktopCommandLine({}).options.speed_percent, 100);
+  EXPECT_EQ(ParseDesktopCommandLine({"--speed", "200"}).options.speed_percent, 200);
+  EXPECT_EQ(ParseDesktopCommandLine({"--speed=25"}).options.speed_percent, 25);
+  for (const char* bad : {"24", "401", "fast", "", "150%"}) {
+    const auto cl = ParseDesktopCommandLine({"--speed", bad});
+    EXPECT_EQ(cl.action, A::Error) << bad;
+    EXPECT_NE(cl.error.find("--speed"), std::string::npos) << cl.error;
+  }
+  EXPECT_NE(UsageText().find("--speed"), std::string::npos);
+  struct Step {
+    int from, direction, to;
+  } steps[] = {{100, 1, 150}, {150, 1, 200}, {200, 1, 300}, {300, 1, 400}, {400, 1, 400}, {800, 1, 400},
+               {100, -1, 75},  {75, -1, 50},  {50, -1, 25},   {25, -1, 25},   {125, 1, 150}, {125, -1, 100},
+               {800, -1, 400}};
+  for (const Step& st : steps) EXPECT_EQ(SpeedStep(st.from, st.direction), st.to) << st.from << " " << st.direction;
+}
+
+TEST(DesktopOptions, ABadStartNamesTheOptionInOneLineAndPointsToTheHelp) {
+  const auto cl = ParseDesktopCommandLine({"--frobnicate"});
+  const std::string text = BadStartText(cl.error);
+  EXPECT_EQ(text, "korvane: unknown option '--frobnicate'\nTry 'korvane --help' for more information.\n");
+  EXPECT_EQ(text.find("Usage"), std::string::npos);
+  // --help lists the game's own keys as well as the window's.
+  for (const char* key : {"arrows, Enter", "P / B", "U ", "V / L", "C ", "S ", "N / Q", "Ctrl+F11 / Ctrl+F12"}) {
+    EXPECT_NE(UsageText().find(key), std::string::npos) << key;
+  }
+}
+
+TEST(PictureLayout, TheWindowFitsTheUsableDesktop) {
+  struct Case {
+    const char* name;
+    int scale;
+    PixelRect usable;
+    Aspect aspect;
+    int want_scale;
+    bool reduced;
+  } cases[] = {
+      {"the default on a 1280 x 1024 screen", 0, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
+      {"scale 1 fits", 1, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
+      {"scale 9 is cut", 9, {0, 0, 1280, 1024}, Aspect::FourThree, 1, true},
+      {"scale 3 on a 4K desktop below a panel", 3, {0, 40, 3840, 2120}, Aspect::FourThree, 3, false},
+      {"scale 5 on a 4K desktop is cut to 4", 5, {0, 40, 3840, 2120}, Aspect::FourThree, 4, true},
+      {"square pixels, second monitor", 4, {1920, 0, 1920, 1080}, Aspect::Square, 2, true},
+      {"a desktop smaller than scale 1", 1, {0, 0, 600, 400}, Aspect::FourThree, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowPlacement p = PlaceWindow(c.scale, c.usable, c.aspect);
+    EXPECT_EQ(p.scale, c.want_scale);
+    EXPECT_EQ(p.reduced, c.reduced);
+    EXPECT_GE(p.rect.x, c.usable.x);
+    EXPECT_GE(p.rect.y, c.usable.y);
+    EXPECT_LE(p.rect.x + p.rect.w, c.usable.x + c.usable.w);
+    EXPECT_LE(p.rect.y + p.rect.h, c.usable.y + c.usable.h);
+    const WindowSize full = WindowForScale(p.scale, c.aspect);
+    if (c.usable.w >= full.w + 32 && c.usable.h >= full.h + 48) {
+      EXPECT_EQ(p.rect.w, full.w);
+      EXPECT_EQ(p.rect.h, full.h);
+    } else {
+      EXPECT_NEAR(static_cast<double>(p.rect.w) / p.rect.h, static_cast<double>(full.w) / full.h, 0.01);
+    }
   }
 }
 
