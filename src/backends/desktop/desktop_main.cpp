@@ -26,24 +26,21 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-// The game says on its text screen which files it needs; the terminal also learns where it
-// looked and how to get them.
-void SayWherePicturesAreMissing(const std::filesystem::path& game_dir) {
+}  // namespace
+
+std::string MissingPicturesText(const std::filesystem::path& game_dir) {
   std::string missing;
   for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(game_dir / name, ec)) missing += std::string(missing.empty() ? "" : ", ") + name;
   }
-  if (missing.empty()) return;
+  if (missing.empty()) return "";
   std::error_code ec;
   const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
-  std::fprintf(stderr,
-               "korvane: the picture files are not in %s (missing: %s); run ./play in the source folder "
-               "(it makes them and starts the game beside them), or give --dir with the folder that holds them\n",
-               folder.c_str(), missing.c_str());
+  return "korvane: the picture files are not in " + folder.string() + " (missing: " + missing +
+         "); run ./play in the source folder (it makes them and starts the game beside them), or give --dir "
+         "with the folder that holds them\n";
 }
-
-}  // namespace
 
 std::string BadStartText(const std::string& error) {
   return "korvane: " + error + "\nTry 'korvane --help' for more information.\n";
@@ -78,7 +75,9 @@ int RunDesktop(int argc, char** argv, const Program& program) {
                          "korvane --headless runs without one\n");
     return 1;
   }
-  SayWherePicturesAreMissing(options.game_dir);
+  // The game says on its text screen which files it needs; the terminal also learns where it
+  // looked and how to get them.
+  std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);
   CatchStopSignals();
   std::optional<DesktopMachine> machine;
   try {

@@ -2,6 +2,7 @@
 // the speaker's square wave and filter, the command line, the pictures folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +386,22 @@ TEST(DesktopOptions, ABadStartNamesTheOptionInOneLineAndPointsToTheHelp) {
   for (const char* key : {"arrows, Enter", "P / B", "U ", "V / L", "C ", "S ", "N / Q", "Ctrl+F11 / Ctrl+F12"}) {
     EXPECT_NE(UsageText().find(key), std::string::npos) << key;
   }
+}
+
+TEST(DesktopMain, MissingPicturesNameTheFolderAndTheWayOut) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane-missing-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV2", "KORVANE.OV3"}) std::ofstream(dir / name) << "x";
+  const std::string text = MissingPicturesText(dir);
+  EXPECT_NE(text.find(dir.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("KORVANE.OV1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("KORVANE.OV0"), std::string::npos) << text;
+  EXPECT_NE(text.find("./play"), std::string::npos) << text;
+  EXPECT_NE(text.find("--dir"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  std::ofstream(dir / "KORVANE.OV1") << "x";
+  EXPECT_EQ(MissingPicturesText(dir), "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PictureLayout, TheWindowFitsTheUsableDesktop) {
