@@ -13,9 +13,7 @@ std::atomic<bool> DesktopMachine::stop_requested_{false};
 
 namespace {
 
-constexpr int64_t kNanosPerSecond = 1'000'000'000;
-// Wide enough for hours of nanoseconds times the timer's rate.
-__extension__ typedef __int128 Int128;
+
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
 
@@ -34,9 +32,8 @@ std::string DesktopMachine::SdlError(const char* what) { return std::string(what
 
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
     : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
+      rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
-  rate_.base_time = start_;
-  rate_.percent = std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent);
   Mouse().installed = options.mouse;
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.
@@ -78,45 +75,22 @@ void DesktopMachine::LeaveAtOnce() {
 
 // ---- The clock ---------------------------------------------------------------------------
 
-int64_t DesktopMachine::NowCycles() { return CyclesAt(Clock::now()); }
-
-int64_t DesktopMachine::CyclesAt(Clock::time_point t) const {
-  std::lock_guard lock(rate_.mutex);
-  const Int128 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - rate_.base_time).count();
-  return rate_.base_cycles + static_cast<int64_t>(ns * kPitHz * rate_.percent / (Int128{kNanosPerSecond} * 100));
-}
+int64_t DesktopMachine::NowCycles() { return rate_.CyclesAt(Clock::now()); }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
-  std::lock_guard lock(rate_.mutex);
-  // Rounded up, so that the clock has surely reached `cycles` at that moment.
-  const Int128 per = Int128{kPitHz} * rate_.percent;
-  const Int128 scaled = Int128{cycles - rate_.base_cycles} * kNanosPerSecond * 100;
-  const Int128 ns = scaled >= 0 ? (scaled + per - 1) / per : -((-scaled) / per);
-  return rate_.base_time + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
+  return rate_.TimeOfCycles(cycles);
 }
 
 void DesktopMachine::SetSpeedPercent(int percent) {
-  percent = std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent);
-  {
-    // The new rate starts from where the clock is now: no jump in game time.
-    const auto now = Clock::now();
-    const int64_t cycles = CyclesAt(now);
-    std::lock_guard lock(rate_.mutex);
-    rate_.base_time = now;
-    rate_.base_cycles = cycles;
-    rate_.percent = percent;
-  }
+  rate_.SetPercent(std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent), Clock::now());
   OnSpeedChanged();
 }
+
+int DesktopMachine::SpeedPercent() const { return rate_.Percent(); }
 
 void DesktopMachine::StepSpeed(int direction) {
   SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
   ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
-}
-
-int DesktopMachine::SpeedPercent() const {
-  std::lock_guard lock(rate_.mutex);
-  return rate_.percent;
 }
 
 // ---- Waits ---------------------------------------------------------------------------------

@@ -13,13 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/game_clock.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/speaker_audio.h"
 #include "platform/machine.h"
@@ -93,8 +93,6 @@ class DesktopMachine : public Machine {
   // Waits until `until` or the next event, whichever comes first, handling that event.
   void WaitForEventUntil(Clock::time_point until);
   static std::string SdlError(const char* what);
-  // Game time at real time `t`, by the clock's current rate.
-  int64_t CyclesAt(Clock::time_point t) const;
   // Ctrl+F11 / Ctrl+F12: one step down or up the speed ladder, with the window's message.
   void StepSpeed(int direction);
 
@@ -205,19 +203,10 @@ class DesktopMachine : public Machine {
     float gain = 0;
   };
 
-  // The game clock runs at `percent` of real time from (base_time, base_cycles) on. The sound
-  // thread reads it too.
-  struct ClockRate {
-    mutable std::mutex mutex;
-    Clock::time_point base_time;
-    int64_t base_cycles = 0;
-    int percent = 100;
-  };
-
   DesktopOptions options_;
   AudioObserver* const observer_;
   Clock::time_point start_;
-  ClockRate rate_;
+  ScaledClock rate_;  // the game clock, at the player's speed
   double start_time_of_day_ = 0;
   VideoState video_;
   InputState input_;

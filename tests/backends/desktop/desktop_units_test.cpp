@@ -12,6 +12,7 @@
 
 #include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/game_clock.h"
 #include "backends/desktop/key_map.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/pictures_folder.h"
@@ -322,6 +323,35 @@ TEST(SpeakerAudio, TimelineAfterReopeningStartsLateRatherThanCuttingTheFirstSoun
   // In a silence it rejoins the clock at once.
   timeline.SkipSilence(now);
   EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
+}
+
+// ---- The game clock at the player's speed --------------------------------------------------------
+
+TEST(ScaledClock, ChangesOfSpeedNeverMakeGameTimeJumpAndWaitsEndOnTheirCycle) {
+  using C = ScaledClock::Clock;
+  const C::time_point t0{};
+  ScaledClock clock(t0);
+  EXPECT_EQ(clock.CyclesAt(t0 + std::chrono::seconds(1)), kPitHz);
+  // Each change at the moment the last one left off: the readings just before and at the
+  // change meet, and each second then runs at the new rate.
+  C::time_point t = t0 + std::chrono::milliseconds(1234);
+  for (int percent : {200, 25, 800, 100, 150, 400}) {
+    SCOPED_TRACE(percent);
+    const int64_t before = clock.CyclesAt(t);
+    clock.SetPercent(percent, t);
+    EXPECT_EQ(clock.Percent(), percent);
+    EXPECT_EQ(clock.CyclesAt(t), before);
+    EXPECT_LE(clock.CyclesAt(t - std::chrono::nanoseconds(1)), before);
+    EXPECT_NEAR(clock.CyclesAt(t + std::chrono::seconds(1)) - before, kPitHz * percent / 100, 1);
+    // A wait to a tick boundary ends at the first nanosecond the clock reads it.
+    for (int64_t ticks = 1; ticks <= 40; ticks += 13) {
+      const int64_t target = (before / kCyclesPerTick + ticks) * kCyclesPerTick;
+      const C::time_point end = clock.TimeOfCycles(target);
+      EXPECT_GE(clock.CyclesAt(end), target);
+      EXPECT_LT(clock.CyclesAt(end - std::chrono::nanoseconds(1)), target);
+    }
+    t += std::chrono::milliseconds(777);
+  }
 }
 
 // ---- Command line and pictures folder ------------------------------------------------------------
