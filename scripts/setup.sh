@@ -8,6 +8,9 @@ packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev lib
           libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = test ]; then
   packages+=(xvfb xauth xdotool)
+  # The web page's test: Debian's emscripten builds it, Debian's chromium plays it.
+  packages+=(emscripten chromium)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()
@@ -49,3 +52,9 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --build "$build" -j "$jobs"
+
+if [ "${1:-}" = test ] && [ ! -d "$build/npm/node_modules/playwright-core" ]; then
+  # The browser test drives the chromium above with playwright-core (it downloads no browser).
+  npm install --prefix "$build/npm" --no-audit --no-fund --loglevel=error playwright-core@1.57.0 >/dev/null ||
+    echo "korvane: npm could not install playwright-core; the web page's test cannot run" >&2
+fi
