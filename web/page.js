@@ -112,8 +112,15 @@
   let audio = null;
   let gain = null;
   let audioOffset = null;  // the audio clock's time at game time 0
-  let muted = localStorage.getItem("korvane.muted") === "1";
-  let volume = Number(localStorage.getItem("korvane.volume") ?? 50);
+  // The player's sound settings, where the browser lets the page keep them.
+  function recall(key) {
+    try { return localStorage.getItem(key); } catch (e) { return null; }
+  }
+  function remember(key, value) {
+    try { localStorage.setItem(key, value); } catch (e) { /* kept for this visit only */ }
+  }
+  let muted = recall("korvane.muted") === "1";
+  let volume = Number(recall("korvane.volume") ?? 50);
   if (!(volume >= 0 && volume <= 100)) volume = 50;
 
   function applyVolume() {
@@ -331,14 +338,14 @@
   document.getElementById("mute").addEventListener("click", () => {
     startAudio();
     muted = !muted;
-    localStorage.setItem("korvane.muted", muted ? "1" : "0");
+    remember("korvane.muted", muted ? "1" : "0");
     applyVolume();
     canvas.focus();
   });
   document.getElementById("volume").addEventListener("input", (e) => {
     startAudio();
     volume = Number(e.target.value);
-    localStorage.setItem("korvane.volume", String(volume));
+    remember("korvane.volume", String(volume));
     applyVolume();
   });
   document.getElementById("volume").addEventListener("change", () => canvas.focus());

@@ -409,6 +409,27 @@ async function main() {
     p = await picture(page);
     check(p.width === 640 && p.height === 400, "the page shows the text screen the program leaves");
     check(await page.isVisible("#again"), "a play-again link is shown");
+    await context.close();
+
+    // ---- A browser that keeps nothing for the page: a save fails as the game says ----
+    context = await openBrowser(path.join(workDir, "profile-no-store"));
+    await context.addInitScript(() => {
+      IDBFactory.prototype.open = () => { throw new DOMException("the store is switched off", "SecurityError"); };
+    });
+    page = context.pages()[0] || await context.newPage();
+    const noStoreLog = [];
+    pageLog(page, noStoreLog);
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await toBluesTurn(page, true, "without a store");
+    const before = noStoreLog.length;
+    await page.keyboard.press("v");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    await waitForPicture(page, bluesTurnWithMouse, 8000);
+    const said = noStoreLog.slice(before).filter((l) => l.includes("korvane"));
+    check(said.length === 1 && said[0].includes("the game was not saved"),
+          "without a store V ends in the game's failure path, one line in the console (" + JSON.stringify(said) + ")");
   } finally {
     await context.close().catch(() => {});
     server.close();
