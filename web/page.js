@@ -215,8 +215,10 @@
       }
       removeRunDependency("korvane-store");
     };
+    // Always answered later, never from inside this call: the runtime is still starting.
+    const later = (err) => setTimeout(() => done(err), 0);
     setTimeout(() => done("the browser's store did not answer"), 10000);
-    try { FS.syncfs(true, done); } catch (err) { done(err); }
+    try { FS.syncfs(true, later); } catch (err) { later(err); }
   });
 
   // ---- The game's side ------------------------------------------------------------------------
