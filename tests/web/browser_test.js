@@ -300,7 +300,7 @@ async function main() {
     check(await page.title() === "KORVANE", "the page is titled KORVANE");
     await page.evaluate(() => korvane.ready);
     check(await page.evaluate(() => korvane.firstFrameMs) > 0, "korvane.ready resolves with the first frame");
-    await expectScreen(page, shots.title, "the title");
+    await expectScreen(page, shots.title, "the title (its introduction, on view for a second)");
     let p = await toBluesTurn(page, true, "mouse play");
     const click = capturingMove(p);
     if (check(click !== null, "BLUE has a capturing move on the canvas")) {
