@@ -28,7 +28,6 @@
   const ready = new Promise((resolve) => { resolveReady = resolve; });
 
   const mouse = !params.has("nomouse");
-  if (!mouse) screen.classList.add("keyboard");
 
   function describe(err) {
     if (!err) return "unknown error";
@@ -150,10 +149,22 @@
     applyVolume();
   }
 
-  function play(ptr, count, startS, continues, nowS) {
-    if (!audio || audio.state !== "running" || count <= 0) return;
-    const buffer = audio.createBuffer(1, count, kSampleRate);
-    buffer.copyToChannel(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count), 0);
+  // While nothing sounds the audio context is suspended, so the browser's audio threads do
+  // not run for nothing; a sound resumes it and starts a little late rather than losing its
+  // beginning.
+  let audioEnd = 0;  // the audio clock's time at which the last sound handed over ends
+  let idleTimer = null;
+  function suspendWhenSilent() {
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (audio.currentTime < audioEnd) suspendWhenSilent();
+      else audio.suspend().catch(() => {});
+    }, Math.max(0, audioEnd - audio.currentTime) * 1000 + 1500);
+  }
+
+  function schedule(samples, startS, continues, nowS) {
+    const buffer = audio.createBuffer(1, samples.length, kSampleRate);
+    buffer.copyToChannel(samples, 0);
     const lead = 0.03 + (audio.baseLatency || 0);
     const target = audio.currentTime + lead - nowS;
     // A sound that follows the last one sample for sample keeps its timing; any other starts
@@ -165,7 +176,24 @@
     const node = audio.createBufferSource();
     node.buffer = buffer;
     node.connect(gain);
-    node.start(Math.max(audio.currentTime, startS + audioOffset));
+    const when = Math.max(audio.currentTime, startS + audioOffset);
+    node.start(when);
+    audioEnd = Math.max(audioEnd, when + buffer.duration);
+    suspendWhenSilent();
+  }
+
+  function play(ptr, count, startS, continues, nowS) {
+    if (!audio || audio.state === "closed" || count <= 0) return;
+    if (audio.state === "running") {
+      schedule(HEAPF32.subarray(ptr >> 2, (ptr >> 2) + count), startS, continues, nowS);
+      return;
+    }
+    const samples = HEAPF32.slice(ptr >> 2, (ptr >> 2) + count);
+    const given = performance.now();
+    audio.resume().then(() => {
+      audioOffset = null;
+      schedule(samples, startS, false, nowS + (performance.now() - given) / 1000);
+    }).catch(() => {});
   }
 
   // ---- The game directory -------------------------------------------------------------------
@@ -252,7 +280,9 @@
       sourceView.putImageData(image, 0, 0);
       lastRect = { x, y, w: rw, h: rh, fx, fy };
       draw(lastRect);
-      if (graphics && firstFrameMs === null) {
+      // The game's arrow stands in for the browser's pointer, except on the text screen.
+      screen.classList.toggle("keyboard", !mouse || !graphics);
+      if (firstFrameMs === null) {
         firstFrameMs = performance.now();
         resolveReady();
       }

@@ -30,6 +30,11 @@ WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
 }
 
 int64_t WebMachine::NowCycles() {
+  clock_read_ = true;
+  return Now();
+}
+
+int64_t WebMachine::Now() const {
   const double ms = emscripten_get_now() - start_ms_;
   return static_cast<int64_t>(std::floor(ms * static_cast<double>(kPitHz) / 1000.0));
 }
@@ -42,6 +47,8 @@ int64_t WebMachine::FrameIndex() const {
 void WebMachine::Yield(double ms) { korvane_js_wait(std::max(0.0, ms)); }
 
 namespace {
+constexpr double kLongestIdleMs = 1000;
+
 double MsUntil(int64_t from_cycles, int64_t to_cycles) {
   return static_cast<double>(to_cycles - from_cycles) * 1000.0 / static_cast<double>(kPitHz);
 }
@@ -50,7 +57,7 @@ double MsUntil(int64_t from_cycles, int64_t to_cycles) {
 void WebMachine::SleepUntil(int64_t cycles) {
   for (;;) {
     Service();
-    const int64_t now = NowCycles();
+    const int64_t now = Now();
     if (now >= cycles) return;
     double ms = MsUntil(now, cycles);
     if (dirty_ || PictureChanged()) {
@@ -63,12 +70,18 @@ void WebMachine::SleepUntil(int64_t cycles) {
 }
 
 void WebMachine::IdlePoll() {
-  // The game polls because it waits for the player: nothing it sees changes before an event
-  // or the next clock tick, so the page sleeps until then (or, with a changed picture to show,
-  // until the next display frame).
+  // The game polls because it waits for the player: nothing it sees changes before an event,
+  // or, when it reads the clock between its polls, before the next clock tick. So the page
+  // sleeps until then (or, with a changed picture to show, until the next display frame);
+  // a timer wakes it now and then all the same.
   Service();
-  const int64_t now = NowCycles();
-  double ms = MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick);
+  double ms = kLongestIdleMs;
+  if (clock_read_) {
+    const int64_t now = Now();
+    // A timer may fire a fraction of a millisecond early: this one comes just after the tick.
+    ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
+  }
+  clock_read_ = false;
   if (dirty_ || PictureChanged()) ms = std::min(ms, 1000.0 / kFramesPerSecond);
   Yield(ms);
 }
@@ -136,7 +149,7 @@ void WebMachine::OnSoundQueued(int64_t end_cycles) {
   const SoundChunk chunk = speaker_renderer_.Render(Sound(), end_cycles);
   if (chunk.samples.empty()) return;
   korvane_js_play(chunk.samples.data(), static_cast<int>(chunk.samples.size()), chunk.start_cycles / kPitHz,
-                  chunk.continues ? 1 : 0, static_cast<double>(NowCycles()) / kPitHz);
+                  chunk.continues ? 1 : 0, static_cast<double>(Now()) / kPitHz);
 }
 
 bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers modifiers) {

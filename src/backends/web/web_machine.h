@@ -47,6 +47,8 @@ class WebMachine : public Machine {
   void OnSoundQueued(int64_t end_cycles) override;
 
  private:
+  // The clock as the machine itself reads it (NowCycles is the game's reading).
+  int64_t Now() const;
   bool PictureChanged() const;
   PixelRect CurrentPictureRect() const;
   int64_t FrameIndex() const;
@@ -54,6 +56,8 @@ class WebMachine : public Machine {
   void Yield(double ms);
 
   double start_ms_ = 0;
+  // The game read the clock since the last idle poll: it may be watching the time pass.
+  bool clock_read_ = true;
   double start_time_of_day_ = 0;
   int canvas_w_ = 640, canvas_h_ = 480;
 
