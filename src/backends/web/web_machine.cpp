@@ -65,7 +65,9 @@ void WebMachine::SleepUntil(int64_t cycles) {
       const double to_frame = (static_cast<double>(FrameIndex() + 1) * frame_ms) - (emscripten_get_now() - start_ms_);
       ms = std::min(ms, to_frame);
     }
-    Yield(ms);
+    // Whole milliseconds, rounded up: a timer that fires just before the moment would cost a
+    // second, shorter wait, which the browser may stretch to 4 ms.
+    Yield(std::ceil(ms));
   }
 }
 

@@ -39,7 +39,7 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
   const int64_t first_tick = tick;
   const int64_t last_tick = first_tick + static_cast<int64_t>(seconds * korvane::kTicksPerSecond);
   double worst_ms = 0, sum_ms = 0;
-  int waits = 0, slips = 0;
+  int waits = 0, slips = 0, over_a_frame = 0;
   for (size_t i = 0; tick < last_tick; ++i) {
     const int16_t n = kPattern[i % std::size(kPattern)];
     if (n < 0) {
@@ -55,15 +55,17 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
       tick = m.NowCycles() / kCyclesPerTick;
     }
     worst_ms = std::max(worst_ms, late_ms);
+    if (late_ms > 1000.0 / korvane::kFramesPerSecond) ++over_a_frame;
     sum_ms += late_ms;
     ++waits;
     const int x = static_cast<int>((tick - first_tick) % 640);
     m.FillRect(x, 340, x, 349, 14);
     for (int k = 0; k < 5; ++k) m.PollInput(0);
   }
-  std::printf("pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d slipped a tick\n", waits,
-              static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms, sum_ms / std::max(1, waits),
-              slips);
+  std::printf("pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d over a display frame; "
+              "%d slipped a tick\n",
+              waits, static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms,
+              sum_ms / std::max(1, waits), over_a_frame, slips);
   return 0;
 }
 
