@@ -2,10 +2,16 @@
 // to the PC's keystrokes, and the speaker rendered into the chunks the page plays.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "backends/web/web_keys.h"
 #include "backends/web/web_sound.h"
+#include "platform/game_files.h"
 
 namespace korvane {
 namespace {
@@ -115,6 +121,34 @@ TEST(WebSpeaker, APauseAloneIsNotPlayed) {
   WebSpeakerRenderer renderer;
   const int64_t end = speaker.Play(0, "MBP4");
   EXPECT_TRUE(renderer.Render(speaker, end).samples.empty());
+}
+
+// The browser's store is written at the end of every replacement; when it cannot be, the
+// replacement fails with the store's reason, so the game takes its failure path.
+TEST(WebStore, EveryReplacementEndsWithTheStoreWritten) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-web-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+  const std::filesystem::path dir = pattern;
+  GameFiles files(dir);
+  int flushes = 0;
+  bool store_works = true;
+  files.flush_store = [&](std::string* error) {
+    ++flushes;
+    // The new file stands in the directory when the store is written.
+    EXPECT_TRUE(files.Exists("KORVANE.SAV"));
+    if (!store_works && error) *error = "the browser's store cannot be written (QuotaExceededError)";
+    return store_works;
+  };
+  const uint8_t bytes[] = {'7'};
+  std::string error;
+  EXPECT_TRUE(files.ReplaceAtomically("KORVANE.SAV", "KORVANE.TEM", bytes, &error)) << error;
+  EXPECT_EQ(flushes, 1);
+  store_works = false;
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SAV", "KORVANE.TEM", bytes, &error));
+  EXPECT_EQ(flushes, 2);
+  EXPECT_NE(error.find("QuotaExceededError"), std::string::npos) << error;
+  EXPECT_FALSE(files.Present("KORVANE.TEM"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
