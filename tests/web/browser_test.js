@@ -247,10 +247,10 @@ async function toBluesTurn(page, withMouse, what) {
   // A key typed in the display frame that shows a screen may come before the game empties
   // the keyboard buffer for it: the player's key comes a little later.
   await expectScreen(page, shots.choice, what + ": the board choice", 20000);
-  await page.waitForTimeout(200);
+  await page.waitForTimeout(400);
   await page.keyboard.press("3");
   await expectScreen(page, shots.banner, what + ": board 3 under the key banner");
-  await page.waitForTimeout(200);
+  await page.waitForTimeout(400);
   await page.keyboard.press("Space");
   const r = await waitForPicture(page, withMouse ? bluesTurnWithMouse : bluesTurnWithKeys, 60000);
   check(r.ok, what + ": BLUE's turn comes");
