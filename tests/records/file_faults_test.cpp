@@ -144,10 +144,10 @@ TEST(ScoreFileFaults, DamagedFilesAreReadAsFarAsTheyGoAndWrittenWhole) {
       {"empty", "", "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"first line only", "JD,45", "JD,45\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"short counters", "JD,45\r\n7\r\nAB,9", "JD,45\r\n 8, 0, 0, 0", "AB,9\r\n0,0,0,0"},
-      {"words for numbers", "JD,lots\r\nmany,2,x,4\r\n", "JD,lots\r\n 1, 2, 0, 4", "---,0\r\n0,0,0,0"},
+      // No line is a record: the file is no score board (it is kept aside) and a new one starts.
+      {"words for numbers", "JD,lots\r\nmany,2,x,4\r\n", "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"full counter", "JD,45\r\n32767,0,0,0\r\n", "JD,45\r\n 32767, 0, 0, 0", "---,0\r\n0,0,0,0"},
-      {"binary", std::string("\0\x01\x02\r\n\xff", 6), std::string("\0\x01\x02", 3) + ",0\r\n 1, 0, 0, 0",
-       "---,0\r\n0,0,0,0"},
+      {"binary", std::string("\0\x01\x02\r\n\xff", 6), "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
