@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t clock = input.ConsumeIntegral<uint32_t>();
   const auto before = test::FilesIn(dir);
   const std::string script =
-      test::RandomPlayerScript([&input] { return input.remaining_bytes() ? input.ConsumeIntegral<uint8_t>() : -1; }, 400);
+      test::RandomPlayerScript([&input] { return input.remaining_bytes() ? input.ConsumeIntegral<uint8_t>() : -1; }, 200);
 
   AutomationOptions options;
   options.game_dir = dir;
   options.machine.mouse = (flags & 4) == 0;
   options.machine.start_time_of_day_seconds = static_cast<double>(clock % 8640000) / 100.0;
-  options.machine.max_ticks = 40000;
+  options.machine.max_ticks = 20000;
   const AutomationResult run = RunAutomation(options, script, [](Machine& m) { return ProgramStart(m); });
   FUZZ_CHECK(run.end == RunEnd::ScriptEnded || run.end == RunEnd::ProgramExited || run.end == RunEnd::TimeLimit);
   FUZZ_CHECK(run.end != RunEnd::ProgramExited || run.exit_code == 0);

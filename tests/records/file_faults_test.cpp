@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <functional>
 #include <thread>
@@ -547,6 +548,57 @@ TEST(ScoreFileLock, AStopSignalEndsTheWait) {
   signal.join();
   ::close(other);
   EXPECT_EQ(code, 128 + SIGTERM);
+}
+
+// The program itself, waiting at a save for a lock another program holds: SIGTERM ends it at
+// once with the code of the signal (the wait would otherwise run out and the script go on).
+TEST(ScoreFileLock, TheProgramEndsAtOnceOnSigtermWhileItWaits) {
+  TempGameDir dir;
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+    std::filesystem::copy_file(std::filesystem::path(KORVANE_BINARY_DIR) / "pictures" / name, dir.Path() / name);
+  }
+  const std::filesystem::path script = dir.Path() / "save.txt";
+  std::ofstream(script) << "key 3\nkey Space\nidle\nkey v\nkey y\nidle\n";
+  const int other = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  const std::string program = std::string(KORVANE_BINARY_DIR) + "/korvane";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(program.c_str(), program.c_str(), "--headless", "--script", script.c_str(), "--dir", dir.Path().c_str(),
+            "--out", dir.Path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The headless game never sleeps but in that wait: once it sleeps, it waits for the lock.
+  auto state = [child] {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, name, s;
+    stat >> pid >> name >> s;
+    return s;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (state() != "S" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < ceiling) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(other);
+  EXPECT_EQ(done, child) << "still running 5 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "KORVANE.SAV"));
 }
 
 }  // namespace

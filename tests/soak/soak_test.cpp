@@ -2,6 +2,7 @@
 // command key, clicks anywhere, Y and N, saves, loads, undos, new games, quits. After each game
 // the files are in their exact formats and nothing is left at a temporary name.
 //   KORVANE_SOAK_GAMES=10000 build/tests/soak_tests    a long run (the default is a short one)
+//   KORVANE_SOAK_FIRST_SEED=5001 ...                   seeds from 5001 on (to run several at once)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int GamesToPlay() {
-  const char* games = std::getenv("KORVANE_SOAK_GAMES");
-  return games != nullptr && std::atoi(games) > 0 ? std::atoi(games) : 40;
+int FromEnvironment(const char* name, int otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : otherwise;
 }
 
 // What the directory holds before the game: the pictures, and now and then a score board, a
@@ -42,9 +43,10 @@ void Furnish(const fs::path& dir, std::mt19937& rng) {
 }
 
 TEST(Soak, RandomPlayersLeaveTheFilesWhole) {
-  const int games = GamesToPlay();
+  const int games = FromEnvironment("KORVANE_SOAK_GAMES", 40);
+  const int first = FromEnvironment("KORVANE_SOAK_FIRST_SEED", 1);
   int quits = 0, counted = 0, saved = 0;
-  for (int seed = 1; seed <= games; ++seed) {
+  for (int seed = first; seed < first + games; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(static_cast<uint32_t>(seed));
     TempGameDir dir;
