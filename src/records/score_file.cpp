@@ -177,6 +177,8 @@ ScoreTable ReadScoreRecords(std::span<const uint8_t> bytes, ScoreFileDamage* dam
       }
       std::string field = std::move(fields[i]);
       const bool initials = first_line && i == 0;
+      // Blanks round the initials (only a quoted field has them before) would not read back.
+      if (initials) Strip(field);
       if (initials ? !ValidInitials(field) : !MendNumber(field)) {
         mended.push_back(name);
         if (initials) continue;  // the default stays
