@@ -90,10 +90,12 @@ void LoadGame(Game& g) {
       RestoreNoticeArea(m, g.pictures);
     } else {
       // The whole file is checked before anything is drawn: a damaged one is refused.
-      const auto bytes = m.Files().Read(kSaveFileName);
+      std::string why;
+      const auto bytes = m.Files().Read(kSaveFileName, &why);
       const auto saved = bytes ? ParseSavedGame(*bytes) : std::nullopt;
       if (!saved) {
-        m.ReportError(std::string(kSaveFileName) + " is not a saved game; it was not loaded");
+        m.ReportError(std::string(kSaveFileName) + (bytes ? " is not a saved game" : " cannot be read: " + why) +
+                      "; it was not loaded");
         m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
         NoGameSavedNotice(g);
       } else {
