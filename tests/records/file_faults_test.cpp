@@ -416,6 +416,36 @@ TEST(ScoreFileFaults, DamagedFieldsAreMendedAndNamed) {
   }
 }
 
+// Whatever an earlier run left at either temporary name, games are counted and saved again.
+TEST(ScoreFileFaults, LeftoversAtTheTemporaryNamesDoNotStopTheGame) {
+  const std::vector<std::string> kinds = {"file", "empty directory", "full directory", "pipe", "link"};
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    RecordsScene s;
+    for (const char* name : {"KORVANE.TEM", "KORVANE.SVT"}) {
+      const auto path = s.dir.Path() / name;
+      if (kind == "file") s.WriteFile(name, "half a file");
+      if (kind == "empty directory" || kind == "full directory") std::filesystem::create_directory(path);
+      if (kind == "full directory") s.WriteFile(std::string(name) + "/keep", "x");
+      if (kind == "pipe") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      }
+      if (kind == "link") std::filesystem::create_symlink("/etc/passwd", path);
+    }
+    bool saved = false;
+    s.m.on_timed_wait = [&] { saved = saved || TextAt(s.m, kPage0, "  GAME SAVED... ", 249, 182, 16, 15, 5); };
+    BlueWinsBoardOne(s);
+    RecordResult(s.g);
+    s.Give("Y");
+    SaveGame(s.g);
+    EXPECT_EQ(s.FileText("KORVANE.SCR"), Lines("---,0", " 1, 0, 0, 0"));
+    const std::string save = s.FileText("KORVANE.SAV");
+    EXPECT_TRUE(ParseSavedGame(std::vector<uint8_t>(save.begin(), save.end())));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(s.m.ReportedErrors().empty()) << testing::PrintToString(s.m.ReportedErrors());
+  }
+}
+
 // A file that is no score board, where an earlier one is already kept aside: nothing is lost,
 // the game is not counted and the player sees so.
 TEST(ScoreFileFaults, ASecondForeignFileIsLeftAsItIs) {
@@ -512,9 +542,12 @@ TEST(ScoreFileLock, ALockThatNeverComesFailsCleanly) {
     if (TextAt(s.m, kPage0, "GAME NOT SAVED!!", 249, 182, 16, 15, 5)) seen.push_back("save");
   };
   BlueWinsBoardOne(s, 50);
+  const auto start = std::chrono::steady_clock::now();
   RecordResult(s.g);
   s.Give("Y");
   SaveGame(s.g);
+  // Both gave up after their wait (a wait for ever would never get here).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   ::close(other);
   EXPECT_EQ(seen, (std::vector<std::string>{"score", "save"}));
   EXPECT_EQ(s.m.ReportedErrors(),
