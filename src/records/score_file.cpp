@@ -117,8 +117,10 @@ namespace {
 
 bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
 
+// A double quote could not be written back so that it reads the same; the game never enters one.
 bool ValidInitials(const std::string& text) {
-  return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), IsPrintable);
+  return !text.empty() && text.size() <= 3 && text.find('"') == std::string::npos &&
+         std::all_of(text.begin(), text.end(), IsPrintable);
 }
 
 // A number as the game writes it: an optional minus and at most five digits, in 16-bit range.

@@ -53,9 +53,10 @@ struct ScoreFileDamage {
 };
 
 // Reads each field by its form, for the game's own use: initials are 1 to 3 printable
-// characters (else "---"), best and counters are whole 16-bit numbers (a number of another form
-// becomes its value, any other text 0), a missing field or line and the fields of a file that is
-// no score board at all take their defaults, fields after a line's last are dropped. Never fails.
+// characters without a double quote (else "---"), best and counters are whole 16-bit numbers
+// (a number of another form becomes its value, any other text 0), a missing field or line and
+// the fields of a file that is no score board at all take their defaults, fields after a
+// line's last are dropped. Never fails.
 ScoreTable ReadScoreRecords(std::span<const uint8_t> bytes, ScoreFileDamage* damage = nullptr);
 
 // The 14 lines, each ended by CR LF, nothing after the last.

@@ -372,6 +372,7 @@ TEST(ScoreFileFaults, DamagedFieldsAreMendedAndNamed) {
       {"control bytes in the initials", Lines("A\x1b[2J,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")},
        false},
       {"blank initials in quotes", Lines("\"  \",45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
+      {"a quote in the initials", Lines("A\"B,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
       {"a word for the best", Lines("JD,lots", "1,2,3,4"), "JD,0\r\n1,2,3,4", {note("1", "best")}, false},
       {"numbers of other forms", Lines("JD,45", "+4,2.6,99999,-0"), "JD,45\r\n4,3,32767,-0",
        {note("2", "BLUE wins, RED wins, GREEN wins")}, false},
