@@ -9,7 +9,11 @@
 
 namespace korvane {
 
-Machine::Machine(std::filesystem::path game_dir) : files_(std::move(game_dir)) {}
+Machine::Machine(std::filesystem::path game_dir) : files_(std::move(game_dir)) {
+  // A wait for another copy's directory lock keeps the machine alive: the window answers, and
+  // a signal or a closed window ends the program at once.
+  files_.while_waiting_for_lock = [this] { SleepUntil(NowCycles()); };
+}
 
 // ---- Display pages and pictures ---------------------------------------------------------
 

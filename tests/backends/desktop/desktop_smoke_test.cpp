@@ -848,13 +848,25 @@ TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
 
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build: the inner processes get the suppression of SDL's D-Bus leak (see
+// lsan.supp), and draw with SDL's software renderer. Mesa's GL driver keeps pointers to its
+// memory in its own data, which SDL unloads before the leak check runs: what it holds would be
+// reported as leaked, and that is no fault of the game's.
+const std::string kInnerSanitizerEnv = " LSAN_OPTIONS=suppressions=" KORVANE_SOURCE_DIR
+                                       "/tests/backends/desktop/lsan.supp SDL_RENDER_DRIVER=software "
+                                       "SDL_FRAMEBUFFER_ACCELERATION=0";
+#else
+const std::string kInnerSanitizerEnv;
+#endif
+
 TEST(DesktopSmoke, RealWindowUnderXvfb) {
   if (InsideXvfb()) GTEST_SKIP() << "this is the inner run";
   if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int status = -1;
-  const std::string out = RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy '" +
-                                  self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
+  const std::string out = RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
+                                  kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 9 tests"), std::string::npos) << out;
