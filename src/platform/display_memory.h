@@ -87,7 +87,7 @@ class DisplayMemory {
 };
 
 // Every rule of the board reads single pixels: this one is read most of all.
-inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
+[[gnu::always_inline]] inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return 0;
