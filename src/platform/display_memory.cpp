@@ -319,11 +319,30 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
     put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
   }
-  if (shift == 0) {
-    for (int64_t column = whole_from; column <= whole_to; ++column) put(column, patterns[column - q], 0xFF);
-  } else {
-    for (int64_t column = whole_from; column <= whole_to; ++column) {
-      put(column, static_cast<uint8_t>((patterns[column - q - 1] << (8 - shift)) | (patterns[column - q] >> shift)), 0xFF);
+  if (whole_from <= whole_to) {
+    uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
+    const uint8_t* pattern_at = patterns + (whole_from - q);
+    const int64_t n = whole_to - whole_from + 1;
+    if (on_colour >= 0 && off_colour >= 0) {
+      // Both colours: every pixel of these columns is set, so each takes its four planes whole.
+      if (shift == 0) {
+        for (int64_t i = 0; i < n; ++i) {
+          const uint32_t spread_set = pattern_at[i] * 0x01010101u;
+          cell[i] = (spread_set & on) | (~spread_set & off);
+        }
+      } else {
+        for (int64_t i = 0; i < n; ++i) {
+          const auto set = static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift));
+          const uint32_t spread_set = set * 0x01010101u;
+          cell[i] = (spread_set & on) | (~spread_set & off);
+        }
+      }
+    } else if (shift == 0) {
+      for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i], 0xFF);
+    } else {
+      for (int64_t i = 0; i < n; ++i) {
+        put(whole_from + i, static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift)), 0xFF);
+      }
     }
   }
   for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
