@@ -254,6 +254,26 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
   const int64_t first = std::max<int64_t>(q, 0), last = std::min<int64_t>(q + picture.columns - 1, kBytesPerLine - 1);
   if (first > last) return;
   const int row_from = std::max(0, -y), row_to = std::min(picture.height, kScreenHeight - y);
+  if (row_from >= row_to) return;
+  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
+  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
+  if (top + first >= 0 && bottom + last < kPlaneBytes) {
+    // Every row lies inside memory. Only the picture's first and last columns can hold pixels
+    // that are not the picture's, so the columns between take their four planes whole.
+    const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
+    const uint32_t first_mask = picture.masks[static_cast<std::size_t>(k0)] * 0x01010101u;
+    const uint32_t last_mask = picture.masks[static_cast<std::size_t>(k1)] * 0x01010101u;
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns];
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
+    for (int row = row_from; row < row_to; ++row, planes += picture.columns, cells += kBytesPerLine) {
+      cells[k0] = (cells[k0] & ~first_mask) | (planes[k0] & first_mask);
+      if (k1 == k0) continue;
+      for (int64_t k = k0 + 1; k < k1; ++k) cells[k] = planes[k];
+      cells[k1] = (cells[k1] & ~last_mask) | (planes[k1] & last_mask);
+    }
+    ++version_;
+    return;
+  }
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);
     const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
