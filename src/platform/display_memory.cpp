@@ -82,6 +82,39 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
   }
 }
 
+void DisplayMemory::WriteCellLine(int64_t line_address, int64_t x, const uint32_t* cells, int64_t count) {
+  if (count <= 0) return;
+  const int64_t byte_x = x >= 0 ? x / 8 : -((-x + 7) / 8);
+  const int shift = static_cast<int>(x - byte_x * 8);
+  const int64_t address = line_address + byte_x;
+  ++version_;
+  if (shift == 0) {
+    const int64_t from = std::max<int64_t>(0, -address);
+    const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
+    if (from >= to) return;
+    std::memcpy(&cells_[static_cast<std::size_t>(address + from)], cells + from,
+                static_cast<std::size_t>(to - from) * sizeof(uint32_t));
+    return;
+  }
+  // Each cell straddles two, its left part ending one and its right part starting the next;
+  // the bits a shift carries from one plane's byte into its neighbour's are masked off.
+  const uint32_t left = (0xFFu >> shift) * 0x01010101u;
+  const int64_t from = std::max<int64_t>(0, -address - 1);
+  const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
+  for (int64_t i = from; i < to; ++i) {
+    const int64_t a = address + i;
+    const uint32_t v = cells[i];
+    if (a >= 0) {
+      uint32_t& cell = cells_[static_cast<std::size_t>(a)];
+      cell = (cell & ~left) | ((v >> shift) & left);
+    }
+    if (a + 1 < kPlaneBytes) {
+      uint32_t& cell = cells_[static_cast<std::size_t>(a + 1)];
+      cell = (cell & left) | ((v << (8 - shift)) & ~left);
+    }
+  }
+}
+
 uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
   if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
   return static_cast<uint8_t>(cells_[static_cast<std::size_t>(address)] >> (8 * plane));

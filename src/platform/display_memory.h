@@ -48,6 +48,9 @@ class DisplayMemory {
   // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A
   // `plane` of -1 writes the same bits to all four planes. Bytes outside memory are skipped.
   void WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count);
+  // The same for the four planes of a line at once: byte p of each of the `count` cells is
+  // plane p's byte. Leaves what four WritePlaneLine calls, one a plane, would leave.
+  void WriteCellLine(int64_t line_address, int64_t x, const uint32_t* cells, int64_t count);
 
   // Whole-byte drawing: each works on the four planes a byte (8 pixels) at a time, with masks
   // at the ends, and leaves exactly the bits that setting its pixels one by one would leave.

@@ -36,7 +36,7 @@ void Machine::ShowPage(int32_t page_offset) {
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
   const auto bytes = files_.Read(file_name.substr(0, 127));
   if (!bytes) return -1;
-  return DecodePcx(*bytes, display_, draw_page_, x, y);
+  return pictures_.Decode(*bytes, display_, draw_page_, x, y);
 }
 
 // ---- Board graphics ------------------------------------------------------------------------
