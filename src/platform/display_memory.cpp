@@ -340,13 +340,16 @@ void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int co
 
 void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
                                  int off_colour) {
-  if (count <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  DrawPatternRows(page, x, y, patterns, count, 1, on_colour, off_colour);
+}
+
+void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
+                                    int on_colour, int off_colour) {
+  if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
-  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  if (x0 >= x1) return;
   const int64_t first = x0 / 8, last = (x1 - 1) / 8;
-  const Columns c = ColumnsInMemory(page, y, first, last);
-  if (c.from > c.to) return;
   // Pattern k covers pixels x + 8k ...: byte column b takes the end of pattern b - q - 1 and
   // the start of pattern b - q, where x = 8q + shift.
   const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
@@ -355,53 +358,62 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   // Byte p all set where plane p takes the bit.
   const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
   const uint32_t off = off_colour >= 0 ? kColourBytes[off_colour & 15] : 0;
-  auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
+  const bool both = on_colour >= 0 && off_colour >= 0;
   auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
   auto funnel = [shift](uint8_t left, uint8_t right) {
     return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
   };
-  auto put = [&](int64_t column, uint8_t set, uint8_t there) {
-    const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
-    if (mask == 0) return;
-    // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
-    const uint32_t spread_set = set * 0x01010101u;
-    Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
-  };
-  // The columns that take both their patterns from the text, and those at its ends.
-  const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
-  for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
-    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
-  }
-  if (whole_from <= whole_to) {
-    uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
-    const uint8_t* pattern_at = patterns + (whole_from - q);
-    const int64_t n = whole_to - whole_from + 1;
-    if (on_colour >= 0 && off_colour >= 0) {
-      // Both colours: every pixel of these columns is set, so each takes its four planes whole.
-      if (shift == 0) {
-        for (int64_t i = 0; i < n; ++i) {
-          const uint32_t spread_set = pattern_at[i] * 0x01010101u;
-          cell[i] = (spread_set & on) | (~spread_set & off);
+  const int row_from = std::max(0, -y), row_to = std::min(rows, kScreenHeight - y);
+  bool drawn = false;
+  for (int row = row_from; row < row_to; ++row) {
+    const Columns c = ColumnsInMemory(page, y + row, first, last);
+    if (c.from > c.to) continue;
+    drawn = true;
+    const uint8_t* row_patterns = patterns + static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
+    auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? row_patterns[k] : 0; };
+    auto put = [&](int64_t column, uint8_t set, uint8_t there) {
+      const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
+      if (mask == 0) return;
+      // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
+      const uint32_t spread_set = set * 0x01010101u;
+      Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
+    };
+    // The columns that take both their patterns from the text, and those at its ends.
+    const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
+    for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+    }
+    if (whole_from <= whole_to) {
+      uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
+      const uint8_t* pattern_at = row_patterns + (whole_from - q);
+      const int64_t n = whole_to - whole_from + 1;
+      if (both) {
+        // Both colours: every pixel of these columns is set, so each takes its four planes whole.
+        if (shift == 0) {
+          for (int64_t i = 0; i < n; ++i) {
+            const uint32_t spread_set = pattern_at[i] * 0x01010101u;
+            cell[i] = (spread_set & on) | (~spread_set & off);
+          }
+        } else {
+          for (int64_t i = 0; i < n; ++i) {
+            const auto set = static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift));
+            const uint32_t spread_set = set * 0x01010101u;
+            cell[i] = (spread_set & on) | (~spread_set & off);
+          }
         }
+      } else if (shift == 0) {
+        for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i], 0xFF);
       } else {
         for (int64_t i = 0; i < n; ++i) {
-          const auto set = static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift));
-          const uint32_t spread_set = set * 0x01010101u;
-          cell[i] = (spread_set & on) | (~spread_set & off);
+          put(whole_from + i, static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift)), 0xFF);
         }
       }
-    } else if (shift == 0) {
-      for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i], 0xFF);
-    } else {
-      for (int64_t i = 0; i < n; ++i) {
-        put(whole_from + i, static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift)), 0xFF);
-      }
+    }
+    for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
     }
   }
-  for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
-    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
-  }
-  ++version_;
+  if (drawn) ++version_;
 }
 
 }  // namespace korvane

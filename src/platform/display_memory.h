@@ -68,6 +68,9 @@ class DisplayMemory {
   // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
   // leaves its pixels as they are.
   void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
+  // The same for `rows` rows from y down, row r's patterns at patterns + r * count.
+  void DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows, int on_colour,
+                       int off_colour);
 
   void Clear();  // every plane byte 0, as a mode switch leaves it
 

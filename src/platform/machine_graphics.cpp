@@ -126,13 +126,14 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const int first = x <= -8 ? -x / 8 : 0;
   const int last = x >= kScreenWidth ? 0 : static_cast<int>(std::min<size_t>(text.size(), (kScreenWidth - x + 7) / 8));
   if (first >= last) return;
-  uint8_t patterns[kScreenWidth / 8 + 1];
-  for (int row = 0; row < font_height_; ++row) {
-    for (int k = first; k < last; ++k) {
-      patterns[k - first] = font[static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(k)])) * font_height_ + row];
-    }
-    display_.DrawPatterns(draw_page_, x + 8 * first, y + row, patterns, last - first, on, off);
+  // The glyphs' rows side by side, row by row, drawn in one go.
+  const int count = last - first;
+  uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * font_height_;
+    for (int row = 0; row < font_height_; ++row) patterns[row * count + k] = glyph[row];
   }
+  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, font_height_, on, off);
 }
 
 void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background) {
