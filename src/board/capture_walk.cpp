@@ -71,7 +71,35 @@ Picture FirstFrame(int mover) {
   }
 }
 
+// CaptureWalk's run in one direction known when compiled, so the tables fold away.
+template <Direction kDirection>
+[[gnu::always_inline]] inline int RunIn(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  if (!Tried(kDirection, column, row)) return 0;
+  constexpr DirectionRule rule = kRules[static_cast<int>(kDirection)];
+  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+  if (run_colour != rival_a && run_colour != rival_b) return 0;
+  int run_length = 0;
+  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
+       c += rule.step_column, r += rule.step_row) {
+    const int colour = ReadCellAt(g, c, r, rule.walk_read);
+    if (colour != run_colour) return colour == mover ? run_length : 0;
+    ++run_length;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  return RunIn<Direction::Right>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Left>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Up>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Down>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::UpRight>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::DownRight>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::UpLeft>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::DownLeft>(g, column, row, mover, rival_a, rival_b);
+}
 
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
                 bool making) {
