@@ -301,7 +301,9 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     for (int row = row_from; row < row_to; ++row, planes += picture.columns, cells += kBytesPerLine) {
       cells[k0] = (cells[k0] & ~first_mask) | (planes[k0] & first_mask);
       if (k1 == k0) continue;
-      for (int64_t k = k0 + 1; k < k1; ++k) cells[k] = planes[k];
+      int64_t k = k0 + 1;
+      for (; k + 1 < k1; k += 2) std::memcpy(&cells[k], &planes[k], 2 * sizeof(uint32_t));  // two at a time
+      if (k < k1) cells[k] = planes[k];
       cells[k1] = (cells[k1] & ~last_mask) | (planes[k1] & last_mask);
     }
     ++version_;
