@@ -203,6 +203,22 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
   const int first = x1 / 8, last = x2 / 8;
   const uint32_t fill = kColourBytes[colour & 15];
   const uint8_t first_mask = ColumnMask(first, x1, x2 + 1), last_mask = ColumnMask(last, x1, x2 + 1);
+  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y1) * kBytesPerLine;
+  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y2) * kBytesPerLine;
+  if (top + first >= 0 && bottom + last < kPlaneBytes) {
+    // Every row inside memory: the same columns on each, with no bounds work per row.
+    const uint32_t mask0 = first_mask * 0x01010101u, mask1 = last_mask * 0x01010101u;
+    const int n = last - first;
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    for (int y = y1; y <= y2; ++y, cells += kBytesPerLine) {
+      cells[0] = (cells[0] & ~mask0) | (fill & mask0);  // a single column's mask covers both ends
+      if (n == 0) continue;
+      for (int k = 1; k < n; ++k) cells[k] = fill;
+      cells[n] = (cells[n] & ~mask1) | (fill & mask1);
+    }
+    ++version_;
+    return;
+  }
   for (int y = y1; y <= y2; ++y) {
     const Columns c = ColumnsInMemory(page, y, first, last);
     if (c.from > c.to) continue;
