@@ -88,9 +88,7 @@ template <Direction kDirection>
   return 0;
 }
 
-}  // namespace
-
-int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
   return RunIn<Direction::Right>(g, column, row, mover, rival_a, rival_b) +
          RunIn<Direction::Left>(g, column, row, mover, rival_a, rival_b) +
          RunIn<Direction::Up>(g, column, row, mover, rival_a, rival_b) +
@@ -99,6 +97,15 @@ int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int
          RunIn<Direction::DownRight>(g, column, row, mover, rival_a, rival_b) +
          RunIn<Direction::UpLeft>(g, column, row, mover, rival_a, rival_b) +
          RunIn<Direction::DownLeft>(g, column, row, mover, rival_a, rival_b);
+}
+
+}  // namespace
+
+int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  // The scans ask about squares of the board, whose neighbours the walks try are on it too:
+  // said once here, the walks' own checks of the tables' range fold away.
+  if (OnBoard(column, row)) return RunsFrom(g, column, row, mover, rival_a, rival_b);
+  return RunsFrom(g, column, row, mover, rival_a, rival_b);
 }
 
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
