@@ -358,11 +358,12 @@ void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int co
 
 void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
                                  int off_colour) {
-  DrawPatternRows(page, x, y, patterns, count, 1, on_colour, off_colour);
+  DrawPatternRows(page, x, y, patterns, count, 1, count, 1, on_colour, off_colour);
 }
 
 void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
-                                    int on_colour, int off_colour) {
+                                    std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour,
+                                    int off_colour) {
   if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
@@ -389,25 +390,25 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
       bottom + last < kPlaneBytes) {
     // Two colours, the whole text on the page and in memory: every row covers the same columns,
     // each whole but for the two a text off the byte grid only reaches into.
-    const uint8_t* row_patterns = patterns + static_cast<std::size_t>(row_from) * static_cast<std::size_t>(count);
+    const uint8_t* row_patterns = patterns + row_from * row_step;
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
     auto colours = [on, off](uint8_t set) {
       const uint32_t spread_set = set * 0x01010101u;
       return (spread_set & on) | (~spread_set & off);
     };
     if (shift == 0) {
-      for (int row = row_from; row < row_to; ++row, row_patterns += count, cells += kBytesPerLine) {
-        for (int k = 0; k < count; ++k) cells[k] = colours(row_patterns[k]);
+      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
+        for (int k = 0; k < count; ++k) cells[k] = colours(row_patterns[k * column_step]);
       }
     } else {
       const uint32_t left_mask = (0xFFu >> shift) * 0x01010101u;  // the first pattern's part of column q
-      for (int row = row_from; row < row_to; ++row, row_patterns += count, cells += kBytesPerLine) {
-        cells[0] = (cells[0] & ~left_mask) | (colours(static_cast<uint8_t>(row_patterns[0] >> shift)) & left_mask);
+      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
+        cells[0] = (cells[0] & ~left_mask) | (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
         for (int k = 1; k < count; ++k) {
-          cells[k] = colours(static_cast<uint8_t>((row_patterns[k - 1] << (8 - shift)) | (row_patterns[k] >> shift)));
+          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) | (row_patterns[k * column_step] >> shift)));
         }
         cells[count] = (cells[count] & left_mask) |
-                       (colours(static_cast<uint8_t>(row_patterns[count - 1] << (8 - shift))) & ~left_mask);
+                       (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
       }
     }
     ++version_;
@@ -418,8 +419,8 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
     const Columns c = ColumnsInMemory(page, y + row, first, last);
     if (c.from > c.to) continue;
     drawn = true;
-    const uint8_t* row_patterns = patterns + static_cast<std::size_t>(row) * static_cast<std::size_t>(count);
-    auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? row_patterns[k] : 0; };
+    const uint8_t* row_patterns = patterns + row * row_step;
+    auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? row_patterns[k * column_step] : 0; };
     auto put = [&](int64_t column, uint8_t set, uint8_t there) {
       const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
       if (mask == 0) return;
@@ -434,27 +435,27 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
     }
     if (whole_from <= whole_to) {
       uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
-      const uint8_t* pattern_at = row_patterns + (whole_from - q);
+      const uint8_t* pattern_at = row_patterns + (whole_from - q) * column_step;
       const int64_t n = whole_to - whole_from + 1;
       if (both) {
         // Both colours: every pixel of these columns is set, so each takes its four planes whole.
         if (shift == 0) {
           for (int64_t i = 0; i < n; ++i) {
-            const uint32_t spread_set = pattern_at[i] * 0x01010101u;
+            const uint32_t spread_set = pattern_at[i * column_step] * 0x01010101u;
             cell[i] = (spread_set & on) | (~spread_set & off);
           }
         } else {
           for (int64_t i = 0; i < n; ++i) {
-            const auto set = static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift));
+            const auto set = static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift));
             const uint32_t spread_set = set * 0x01010101u;
             cell[i] = (spread_set & on) | (~spread_set & off);
           }
         }
       } else if (shift == 0) {
-        for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i], 0xFF);
+        for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i * column_step], 0xFF);
       } else {
         for (int64_t i = 0; i < n; ++i) {
-          put(whole_from + i, static_cast<uint8_t>((pattern_at[i - 1] << (8 - shift)) | (pattern_at[i] >> shift)), 0xFF);
+          put(whole_from + i, static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift)), 0xFF);
         }
       }
     }

@@ -68,9 +68,10 @@ class DisplayMemory {
   // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
   // leaves its pixels as they are.
   void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
-  // The same for `rows` rows from y down, row r's patterns at patterns + r * count.
-  void DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows, int on_colour,
-                       int off_colour);
+  // The same for `rows` rows from y down, pattern k of row r at patterns[r * row_step +
+  // k * column_step] (row by row, or each glyph's rows together).
+  void DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
+                       std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour, int off_colour);
 
   void Clear();  // every plane byte 0, as a mode switch leaves it
 

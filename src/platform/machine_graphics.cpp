@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/pcx.h"
@@ -126,14 +127,15 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const int first = x <= -8 ? -x / 8 : 0;
   const int last = x >= kScreenWidth ? 0 : static_cast<int>(std::min<size_t>(text.size(), (kScreenWidth - x + 7) / 8));
   if (first >= last) return;
-  // The glyphs' rows side by side, row by row, drawn in one go.
+  // The glyphs one after the other, each its rows together, drawn in one go.
   const int count = last - first;
+  const int height = font_height_;
   uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
   for (int k = 0; k < count; ++k) {
-    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * font_height_;
-    for (int row = 0; row < font_height_; ++row) patterns[row * count + k] = glyph[row];
+    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * height;
+    std::memcpy(patterns + static_cast<size_t>(k) * height, glyph, static_cast<size_t>(height));
   }
-  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, font_height_, on, off);
+  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, height, 1, height, on, off);
 }
 
 void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background) {
