@@ -96,17 +96,21 @@ std::optional<DecodedPcx> DecodePcxRows(std::span<const uint8_t> file, int64_t m
       d.rest.push_back({four_planes ? pending_count : -1, std::vector<uint8_t>(bits, bits + count)});
       return true;
     }
+    const size_t at = d.cells.size();
     if (!four_planes) {
-      for (int i = 0; i < count; ++i) d.cells.push_back(bits[i] * 0x01010101u);
+      d.cells.resize(at + static_cast<size_t>(count));
+      uint32_t* out = d.cells.data() + at;
+      for (int i = 0; i < count; ++i) out[i] = bits[i] * 0x01010101u;
       ++d.rows;
       return true;
     }
     pending[static_cast<size_t>(pending_count)].assign(bits, bits + count);
     if (++pending_count < 4) return true;
+    d.cells.resize(at + static_cast<size_t>(count));
+    uint32_t* out = d.cells.data() + at;
+    const uint8_t *p0 = pending[0].data(), *p1 = pending[1].data(), *p2 = pending[2].data(), *p3 = pending[3].data();
     for (int i = 0; i < count; ++i) {
-      const auto at = static_cast<size_t>(i);
-      d.cells.push_back(pending[0][at] | pending[1][at] << 8 | pending[2][at] << 16 |
-                        static_cast<uint32_t>(pending[3][at]) << 24);
+      out[i] = p0[i] | p1[i] << 8 | p2[i] << 16 | static_cast<uint32_t>(p3[i]) << 24;
     }
     ++d.rows;
     pending_count = 0;
