@@ -296,6 +296,30 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   return placed;
 }
 
+namespace {
+
+constexpr int kAnyWidth = -2;
+
+// `rows` rows of a placed picture from `planes` (a row every `stride` cells) into `cells` (a
+// row every line): the first and the last column under their masks, the `inner` columns
+// between them whole (kInner of them when known, -1 for a picture one column wide).
+template <int kInner>
+[[gnu::always_inline]] inline void PutRows(uint32_t* cells, const uint32_t* planes, int rows, int stride, int inner,
+                                           uint32_t first_mask, uint32_t last_mask) {
+  const int n = kInner == kAnyWidth ? inner : kInner;
+  for (int row = 0; row < rows; ++row, planes += stride, cells += kBytesPerLine) {
+    if constexpr (kInner == -1) {
+      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);  // one mask covers both ends
+    } else {
+      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);
+      std::memcpy(cells + 1, planes + 1, static_cast<std::size_t>(n) * sizeof(uint32_t));
+      cells[n + 1] = (cells[n + 1] & ~last_mask) | (planes[n + 1] & last_mask);
+    }
+  }
+}
+
+}  // namespace
+
 void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
   if (picture.columns <= 0) return;
   const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
@@ -312,15 +336,18 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
     const uint32_t first_mask = picture.masks[static_cast<std::size_t>(k0)] * 0x01010101u;
     const uint32_t last_mask = picture.masks[static_cast<std::size_t>(k1)] * 0x01010101u;
-    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns];
-    uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
-    for (int row = row_from; row < row_to; ++row, planes += picture.columns, cells += kBytesPerLine) {
-      cells[k0] = (cells[k0] & ~first_mask) | (planes[k0] & first_mask);
-      if (k1 == k0) continue;
-      int64_t k = k0 + 1;
-      for (; k + 1 < k1; k += 2) std::memcpy(&cells[k], &planes[k], 2 * sizeof(uint32_t));  // two at a time
-      if (k < k1) cells[k] = planes[k];
-      cells[k1] = (cells[k1] & ~last_mask) | (planes[k1] & last_mask);
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns + k0];
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    const int rows = row_to - row_from;
+    const int inner = static_cast<int>(k1 - k0) - 1;  // columns between the two ends
+    switch (inner) {  // the widths of the board's squares and banners, unrolled
+      case -1: PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 0: PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 1: PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 2: PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 3: PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 4: PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      default: PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
     }
     ++version_;
     return;
