@@ -14,15 +14,17 @@ namespace {
 
 struct DirectionRule {
   int step_column, step_row;
-  SamplePoint first_read;  // where the first neighbour is read to find the run colour
-  SamplePoint walk_read;   // where every square of the walk is read
+  SampleOffset first_read;  // where the first neighbour is read to find the run colour
+  SampleOffset walk_read;   // where every square of the walk is read
 };
 
+constexpr SampleOffset kMain = OffsetOf(SamplePoint::Main), kSide = OffsetOf(SamplePoint::Side);
+
 constexpr DirectionRule kRules[8] = {
-    {+1, 0, SamplePoint::Side, SamplePoint::Side},   {-1, 0, SamplePoint::Side, SamplePoint::Side},
-    {0, -1, SamplePoint::Side, SamplePoint::Main},   {0, +1, SamplePoint::Side, SamplePoint::Main},
-    {+1, -1, SamplePoint::Main, SamplePoint::Main},  {+1, +1, SamplePoint::Main, SamplePoint::Main},
-    {-1, -1, SamplePoint::Main, SamplePoint::Main},  {-1, +1, SamplePoint::Main, SamplePoint::Main},
+    {+1, 0, kSide, kSide},   {-1, 0, kSide, kSide},
+    {0, -1, kSide, kMain},   {0, +1, kSide, kMain},
+    {+1, -1, kMain, kMain},  {+1, +1, kMain, kMain},
+    {-1, -1, kMain, kMain},  {-1, +1, kMain, kMain},
 };
 
 // Whether the walk is tried at all from (column, row).
@@ -50,20 +52,74 @@ Picture FirstFrame(int mover) {
   }
 }
 
+// The run's squares turn one by one with the capture animation; kept apart from the walk,
+// which the players' move scans run thousands of times a turn without making the move.
+[[gnu::noinline]] void TurnRun(Game& g, int column, int row, int step_column, int step_row, int run_length,
+                               int mover) {
+  Picture piece = Picture::BluePiece;
+  PictureForColour(mover, piece);
+  const int first_frame = static_cast<int>(FirstFrame(mover));
+  for (int k = 1; k <= run_length; ++k) {
+    const int c = column + k * step_column, r = row + k * step_row;
+    for (int frame = 0; frame < 3; ++frame) {
+      DrawCell(g, c, r, static_cast<Picture>(first_frame + frame));
+      g.m.WaitTicks(1);
+    }
+    DrawCell(g, c, r, piece);
+    if (g.SoundOff == 0) CaptureClick(g.m);
+    g.m.WaitTicks(7);
+  }
+}
+
+// CaptureWalk's run in one direction known when compiled, so the tables fold away.
+template <Direction kDirection>
+[[gnu::always_inline]] inline int RunIn(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  if (!Tried(kDirection, column, row)) return 0;
+  constexpr DirectionRule rule = kRules[static_cast<int>(kDirection)];
+  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+  if (run_colour != rival_a && run_colour != rival_b) return 0;
+  int run_length = 0;
+  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
+       c += rule.step_column, r += rule.step_row) {
+    const int colour = ReadCellAt(g, c, r, rule.walk_read);
+    if (colour != run_colour) return colour == mover ? run_length : 0;
+    ++run_length;
+  }
+  return 0;
+}
+
+[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  return RunIn<Direction::Right>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Left>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Up>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::Down>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::UpRight>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::DownRight>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::UpLeft>(g, column, row, mover, rival_a, rival_b) +
+         RunIn<Direction::DownLeft>(g, column, row, mover, rival_a, rival_b);
+}
+
 }  // namespace
+
+int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
+  // The scans ask about squares of the board, whose neighbours the walks try are on it too:
+  // said once here, the walks' own checks of the tables' range fold away.
+  if (OnBoard(column, row)) return RunsFrom(g, column, row, mover, rival_a, rival_b);
+  return RunsFrom(g, column, row, mover, rival_a, rival_b);
+}
 
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
                 bool making) {
   if (!Tried(direction, column, row)) return 0;
   const DirectionRule& rule = kRules[static_cast<int>(direction)];
-  const int run_colour = ReadCell(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
   if (run_colour != rival_a && run_colour != rival_b) return 0;
 
   int run_length = 0;
   bool closed = false;
   for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
        c += rule.step_column, r += rule.step_row) {
-    const int colour = ReadCell(g, c, r, rule.walk_read);
+    const int colour = ReadCellAt(g, c, r, rule.walk_read);
     if (colour == run_colour) {
       ++run_length;
     } else {
@@ -73,21 +129,7 @@ int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, in
   }
   if (!closed) return 0;
 
-  if (making) {
-    Picture piece = Picture::BluePiece;
-    PictureForColour(mover, piece);
-    const int first_frame = static_cast<int>(FirstFrame(mover));
-    for (int k = 1; k <= run_length; ++k) {
-      const int c = column + k * rule.step_column, r = row + k * rule.step_row;
-      for (int frame = 0; frame < 3; ++frame) {
-        DrawCell(g, c, r, static_cast<Picture>(first_frame + frame));
-        g.m.WaitTicks(1);
-      }
-      DrawCell(g, c, r, piece);
-      if (g.SoundOff == 0) CaptureClick(g.m);
-      g.m.WaitTicks(7);
-    }
-  }
+  if (making) TurnRun(g, column, row, rule.step_column, rule.step_row, run_length, mover);
   return run_length;
 }
 

@@ -15,20 +15,6 @@ void BuildBoardGeometry(Game& g) {
   for (int y = 58; y < 341; y += 24) g.geometry.RowY[++counter] = static_cast<int16_t>(y);
 }
 
-int ReadCell(const Game& g, int column, int row, SamplePoint point) {
-  // The computer players also probe the positions around edge squares (columns 0 and 17,
-  // rows 0 and 12), which read the background picture through the tables' outer entries.
-  if (column < 0 || column > 20 || row < 0 || row > 20) return 0;
-  const int x = g.geometry.ColumnX[column];
-  const int y = g.geometry.RowY[row];
-  switch (point) {
-    case SamplePoint::Main: return g.m.ReadPixel(x + 8, y + 2);
-    case SamplePoint::Side: return g.m.ReadPixel(x + 2, y + 8);
-    case SamplePoint::Corner: return g.m.ReadPixel(x + 2, y + 2);
-  }
-  return 0;
-}
-
 void DrawCell(Game& g, int column, int row, Picture picture) {
   if (column < 1 || column > kBoardColumns || row < 1 || row > kBoardRows) return;
   g.m.PutImage(g.pictures.Square(picture), g.geometry.ColumnX[column], g.geometry.RowY[row]);

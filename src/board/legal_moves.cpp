@@ -18,17 +18,8 @@ void ScanLegalMoves(Game& g) {
 
   LegalMoveList& list = g.legal_moves;
   for (int k = 0; k < empty_count; ++k) {
-    int total = 0;
-    bool legal = false;
-    for (Direction direction : kDirections) {
-      const int n =
-          CaptureWalk(g, empty[k].column, empty[k].row, direction, kBlueColour, kRedColour, kGreenColour, false);
-      if (n > 0) {
-        legal = true;
-        total += n;
-      }
-    }
-    if (legal) {
+    const int total = CaptureCount(g, empty[k].column, empty[k].row, kBlueColour, kRedColour, kGreenColour);
+    if (total > 0) {
       ++list.count;
       list.column[list.count] = empty[k].column;
       list.row[list.count] = empty[k].row;

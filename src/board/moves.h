@@ -20,6 +20,10 @@ constexpr Direction kDirections[8] = {Direction::Right,   Direction::Left,      
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
                 bool making);
 
+// The sum of CaptureWalk's runs over all eight directions from (column, row), not making the
+// move: what the move would capture, 0 when it captures nothing.
+int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b);
+
 // How BLUE's move ends.
 enum class MoveOutcome { Stands, BackToLoop };
 

@@ -82,6 +82,39 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
   }
 }
 
+void DisplayMemory::WriteCellLine(int64_t line_address, int64_t x, const uint32_t* cells, int64_t count) {
+  if (count <= 0) return;
+  const int64_t byte_x = x >= 0 ? x / 8 : -((-x + 7) / 8);
+  const int shift = static_cast<int>(x - byte_x * 8);
+  const int64_t address = line_address + byte_x;
+  ++version_;
+  if (shift == 0) {
+    const int64_t from = std::max<int64_t>(0, -address);
+    const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
+    if (from >= to) return;
+    std::memcpy(&cells_[static_cast<std::size_t>(address + from)], cells + from,
+                static_cast<std::size_t>(to - from) * sizeof(uint32_t));
+    return;
+  }
+  // Each cell straddles two, its left part ending one and its right part starting the next;
+  // the bits a shift carries from one plane's byte into its neighbour's are masked off.
+  const uint32_t left = (0xFFu >> shift) * 0x01010101u;
+  const int64_t from = std::max<int64_t>(0, -address - 1);
+  const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
+  for (int64_t i = from; i < to; ++i) {
+    const int64_t a = address + i;
+    const uint32_t v = cells[i];
+    if (a >= 0) {
+      uint32_t& cell = cells_[static_cast<std::size_t>(a)];
+      cell = (cell & ~left) | ((v >> shift) & left);
+    }
+    if (a + 1 < kPlaneBytes) {
+      uint32_t& cell = cells_[static_cast<std::size_t>(a + 1)];
+      cell = (cell & left) | ((v << (8 - shift)) & ~left);
+    }
+  }
+}
+
 uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
   if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
   return static_cast<uint8_t>(cells_[static_cast<std::size_t>(address)] >> (8 * plane));
@@ -170,6 +203,22 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
   const int first = x1 / 8, last = x2 / 8;
   const uint32_t fill = kColourBytes[colour & 15];
   const uint8_t first_mask = ColumnMask(first, x1, x2 + 1), last_mask = ColumnMask(last, x1, x2 + 1);
+  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y1) * kBytesPerLine;
+  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y2) * kBytesPerLine;
+  if (top + first >= 0 && bottom + last < kPlaneBytes) {
+    // Every row inside memory: the same columns on each, with no bounds work per row.
+    const uint32_t mask0 = first_mask * 0x01010101u, mask1 = last_mask * 0x01010101u;
+    const int n = last - first;
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    for (int y = y1; y <= y2; ++y, cells += kBytesPerLine) {
+      cells[0] = (cells[0] & ~mask0) | (fill & mask0);  // a single column's mask covers both ends
+      if (n == 0) continue;
+      for (int k = 1; k < n; ++k) cells[k] = fill;
+      cells[n] = (cells[n] & ~mask1) | (fill & mask1);
+    }
+    ++version_;
+    return;
+  }
   for (int y = y1; y <= y2; ++y) {
     const Columns c = ColumnsInMemory(page, y, first, last);
     if (c.from > c.to) continue;
@@ -247,6 +296,30 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   return placed;
 }
 
+namespace {
+
+constexpr int kAnyWidth = -2;
+
+// `rows` rows of a placed picture from `planes` (a row every `stride` cells) into `cells` (a
+// row every line): the first and the last column under their masks, the `inner` columns
+// between them whole (kInner of them when known, -1 for a picture one column wide).
+template <int kInner>
+[[gnu::always_inline]] inline void PutRows(uint32_t* cells, const uint32_t* planes, int rows, int stride, int inner,
+                                           uint32_t first_mask, uint32_t last_mask) {
+  const int n = kInner == kAnyWidth ? inner : kInner;
+  for (int row = 0; row < rows; ++row, planes += stride, cells += kBytesPerLine) {
+    if constexpr (kInner == -1) {
+      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);  // one mask covers both ends
+    } else {
+      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);
+      std::memcpy(cells + 1, planes + 1, static_cast<std::size_t>(n) * sizeof(uint32_t));
+      cells[n + 1] = (cells[n + 1] & ~last_mask) | (planes[n + 1] & last_mask);
+    }
+  }
+}
+
+}  // namespace
+
 void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
   if (picture.columns <= 0) return;
   const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
@@ -254,6 +327,31 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
   const int64_t first = std::max<int64_t>(q, 0), last = std::min<int64_t>(q + picture.columns - 1, kBytesPerLine - 1);
   if (first > last) return;
   const int row_from = std::max(0, -y), row_to = std::min(picture.height, kScreenHeight - y);
+  if (row_from >= row_to) return;
+  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
+  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
+  if (top + first >= 0 && bottom + last < kPlaneBytes) {
+    // Every row lies inside memory. Only the picture's first and last columns can hold pixels
+    // that are not the picture's, so the columns between take their four planes whole.
+    const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
+    const uint32_t first_mask = picture.masks[static_cast<std::size_t>(k0)] * 0x01010101u;
+    const uint32_t last_mask = picture.masks[static_cast<std::size_t>(k1)] * 0x01010101u;
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns + k0];
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    const int rows = row_to - row_from;
+    const int inner = static_cast<int>(k1 - k0) - 1;  // columns between the two ends
+    switch (inner) {  // the widths of the board's squares and banners, unrolled
+      case -1: PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 0: PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 1: PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 2: PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 3: PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      case 4: PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+      default: PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+    }
+    ++version_;
+    return;
+  }
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);
     const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
@@ -287,13 +385,17 @@ void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int co
 
 void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
                                  int off_colour) {
-  if (count <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  DrawPatternRows(page, x, y, patterns, count, 1, count, 1, on_colour, off_colour);
+}
+
+void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
+                                    std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour,
+                                    int off_colour) {
+  if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
-  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  if (x0 >= x1) return;
   const int64_t first = x0 / 8, last = (x1 - 1) / 8;
-  const Columns c = ColumnsInMemory(page, y, first, last);
-  if (c.from > c.to) return;
   // Pattern k covers pixels x + 8k ...: byte column b takes the end of pattern b - q - 1 and
   // the start of pattern b - q, where x = 8q + shift.
   const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
@@ -302,34 +404,93 @@ void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patt
   // Byte p all set where plane p takes the bit.
   const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
   const uint32_t off = off_colour >= 0 ? kColourBytes[off_colour & 15] : 0;
-  auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
+  const bool both = on_colour >= 0 && off_colour >= 0;
   auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
   auto funnel = [shift](uint8_t left, uint8_t right) {
     return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
   };
-  auto put = [&](int64_t column, uint8_t set, uint8_t there) {
-    const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
-    if (mask == 0) return;
-    // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
-    const uint32_t spread_set = set * 0x01010101u;
-    Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
-  };
-  // The columns that take both their patterns from the text, and those at its ends.
-  const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
-  for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
-    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+  const int row_from = std::max(0, -y), row_to = std::min(rows, kScreenHeight - y);
+  if (row_from >= row_to) return;
+  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
+  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
+  if (both && x >= 0 && x + static_cast<int64_t>(count) * 8 <= kScreenWidth && top + first >= 0 &&
+      bottom + last < kPlaneBytes) {
+    // Two colours, the whole text on the page and in memory: every row covers the same columns,
+    // each whole but for the two a text off the byte grid only reaches into.
+    const uint8_t* row_patterns = patterns + row_from * row_step;
+    uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
+    auto colours = [on, off](uint8_t set) {
+      const uint32_t spread_set = set * 0x01010101u;
+      return (spread_set & on) | (~spread_set & off);
+    };
+    if (shift == 0) {
+      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
+        for (int k = 0; k < count; ++k) cells[k] = colours(row_patterns[k * column_step]);
+      }
+    } else {
+      const uint32_t left_mask = (0xFFu >> shift) * 0x01010101u;  // the first pattern's part of column q
+      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
+        cells[0] = (cells[0] & ~left_mask) | (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
+        for (int k = 1; k < count; ++k) {
+          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) | (row_patterns[k * column_step] >> shift)));
+        }
+        cells[count] = (cells[count] & left_mask) |
+                       (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
+      }
+    }
+    ++version_;
+    return;
   }
-  if (shift == 0) {
-    for (int64_t column = whole_from; column <= whole_to; ++column) put(column, patterns[column - q], 0xFF);
-  } else {
-    for (int64_t column = whole_from; column <= whole_to; ++column) {
-      put(column, static_cast<uint8_t>((patterns[column - q - 1] << (8 - shift)) | (patterns[column - q] >> shift)), 0xFF);
+  bool drawn = false;
+  for (int row = row_from; row < row_to; ++row) {
+    const Columns c = ColumnsInMemory(page, y + row, first, last);
+    if (c.from > c.to) continue;
+    drawn = true;
+    const uint8_t* row_patterns = patterns + row * row_step;
+    auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? row_patterns[k * column_step] : 0; };
+    auto put = [&](int64_t column, uint8_t set, uint8_t there) {
+      const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
+      if (mask == 0) return;
+      // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
+      const uint32_t spread_set = set * 0x01010101u;
+      Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
+    };
+    // The columns that take both their patterns from the text, and those at its ends.
+    const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
+    for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+    }
+    if (whole_from <= whole_to) {
+      uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
+      const uint8_t* pattern_at = row_patterns + (whole_from - q) * column_step;
+      const int64_t n = whole_to - whole_from + 1;
+      if (both) {
+        // Both colours: every pixel of these columns is set, so each takes its four planes whole.
+        if (shift == 0) {
+          for (int64_t i = 0; i < n; ++i) {
+            const uint32_t spread_set = pattern_at[i * column_step] * 0x01010101u;
+            cell[i] = (spread_set & on) | (~spread_set & off);
+          }
+        } else {
+          for (int64_t i = 0; i < n; ++i) {
+            const auto set = static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift));
+            const uint32_t spread_set = set * 0x01010101u;
+            cell[i] = (spread_set & on) | (~spread_set & off);
+          }
+        }
+      } else if (shift == 0) {
+        for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i * column_step], 0xFF);
+      } else {
+        for (int64_t i = 0; i < n; ++i) {
+          put(whole_from + i, static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift)), 0xFF);
+        }
+      }
+    }
+    for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
     }
   }
-  for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
-    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
-  }
-  ++version_;
+  if (drawn) ++version_;
 }
 
 }  // namespace korvane

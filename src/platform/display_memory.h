@@ -48,6 +48,9 @@ class DisplayMemory {
   // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A
   // `plane` of -1 writes the same bits to all four planes. Bytes outside memory are skipped.
   void WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count);
+  // The same for the four planes of a line at once: byte p of each of the `count` cells is
+  // plane p's byte. Leaves what four WritePlaneLine calls, one a plane, would leave.
+  void WriteCellLine(int64_t line_address, int64_t x, const uint32_t* cells, int64_t count);
 
   // Whole-byte drawing: each works on the four planes a byte (8 pixels) at a time, with masks
   // at the ends, and leaves exactly the bits that setting its pixels one by one would leave.
@@ -65,6 +68,10 @@ class DisplayMemory {
   // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
   // leaves its pixels as they are.
   void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
+  // The same for `rows` rows from y down, pattern k of row r at patterns[r * row_step +
+  // k * column_step] (row by row, or each glyph's rows together).
+  void DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
+                       std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour, int off_colour);
 
   void Clear();  // every plane byte 0, as a mode switch leaves it
 
@@ -87,7 +94,7 @@ class DisplayMemory {
 };
 
 // Every rule of the board reads single pixels: this one is read most of all.
-inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
+[[gnu::always_inline]] inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return 0;

@@ -15,6 +15,7 @@
 #include "platform/game_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/pcx.h"
 #include "platform/random.h"
 #include "platform/speaker.h"
 #include "platform/text_screen.h"
@@ -146,6 +147,7 @@ class Machine {
   std::array<PlacedCopy, 256> placed_{};
 
   DisplayMemory display_;
+  PcxMemo pictures_;
   TextScreen text_screen_;
   KeyboardBuffer keyboard_;
   MouseDriver mouse_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/fonts.h"
 #include "platform/pcx.h"
@@ -40,7 +41,7 @@ void Machine::ShowPage(int32_t page_offset) {
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
   const auto bytes = files_.Read(file_name.substr(0, 127));
   if (!bytes) return -1;
-  const int result = DecodePcx(*bytes, display_, draw_page_, x, y);
+  const int result = pictures_.Decode(*bytes, display_, draw_page_, x, y);
   // Reading a picture from the PC's disk kept what was on view there for a while, and the
   // title sequence counts on it: a picture drawn takes the game that long here too.
   if (result == 0) WaitTicks(kPictureLoadTicks);
@@ -134,13 +135,15 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const int first = x <= -8 ? -x / 8 : 0;
   const int last = x >= kScreenWidth ? 0 : static_cast<int>(std::min<size_t>(text.size(), (kScreenWidth - x + 7) / 8));
   if (first >= last) return;
-  uint8_t patterns[kScreenWidth / 8 + 1];
-  for (int row = 0; row < font_height_; ++row) {
-    for (int k = first; k < last; ++k) {
-      patterns[k - first] = font[static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(k)])) * font_height_ + row];
-    }
-    display_.DrawPatterns(draw_page_, x + 8 * first, y + row, patterns, last - first, on, off);
+  // The glyphs one after the other, each its rows together, drawn in one go.
+  const int count = last - first;
+  const int height = font_height_;
+  uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * height;
+    std::memcpy(patterns + static_cast<size_t>(k) * height, glyph, static_cast<size_t>(height));
   }
+  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, height, 1, height, on, off);
 }
 
 void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background) {

@@ -75,9 +75,7 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
     Candidate& c = candidates[k];
     g.MoveColumn = c.column;
     g.MoveRow = c.row;
-    int total = 0;
-    for (Direction direction : kDirections)
-      total += CaptureWalk(g, c.column, c.row, direction, mover, kBlueColour, other, false);
+    const int total = CaptureCount(g, c.column, c.row, mover, kBlueColour, other);
     c.score = static_cast<int16_t>(total);
     any = any || total > 0;
   }

@@ -52,3 +52,39 @@ TEST(ScanLegalMoves, FindsNothingOnAFullOrQuietBoard) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The players' scans count a square's captures in one call: it must be what the walks in the
+// eight directions find, one by one, for every mover, from every square, rivals and edges alike.
+TEST(CaptureCount, IsTheSumOfTheEightWalks) {
+  test::BoardScene s;
+  s.Lay({"RGB#.RRRB.GGGR..", "BRRRRRRRRRRRRRRB", "G.RG.BGR#.RBBG.G", "RRRB...GGGGGGB..", "#.G.RBR.G.B.R.G.",
+         ".RGB#BGR.RRBGG.R", "GGG.RRR.BBB.###.", "B.R.G.B.R.G.B.R.", "..GRB..BRG..GBR.", "RRRRRRRRRRRRRRRG",
+         "G.R.B.G.R.B.G.RB"});
+  const auto before = s.Read();
+  struct Side {
+    int mover, rival_a, rival_b;
+  };
+  const Side sides[] = {{kBlueColour, kRedColour, kGreenColour},
+                        {kRedColour, kBlueColour, kGreenColour},
+                        {kGreenColour, kBlueColour, kRedColour}};
+  int capturing = 0;
+  for (const Side& side : sides) {
+    for (int column = 0; column <= 17; ++column) {
+      for (int row = 0; row <= 12; ++row) {
+        int sum = 0;
+        for (Direction d : kDirections) sum += CaptureWalk(s.g, column, row, d, side.mover, side.rival_a, side.rival_b, false);
+        ASSERT_EQ(CaptureCount(s.g, column, row, side.mover, side.rival_a, side.rival_b), sum)
+            << "mover " << side.mover << " at (" << column << "," << row << ")";
+        if (sum > 0) ++capturing;
+      }
+    }
+  }
+  EXPECT_GT(capturing, 40);
+  EXPECT_EQ(s.Read(), before);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -227,6 +227,60 @@ TEST_F(PcxTest, PicturesTooWideOrTooLongStayInDisplayMemory) {
   EXPECT_EQ(memory_.PlaneByte(kPage1 - 1, 0), 0);
 }
 
+// A picture kept decoded leaves, every time it is put, what decoding it afresh leaves: whole
+// and cut-short data, runs over line ends, two-colour pictures, every alignment, both pages and
+// the ends of memory.
+TEST_F(PcxTest, AKeptPictureLeavesWhatDecodingItLeaves) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+  std::vector<Bytes> files;
+  for (int planes : {4, 1}) {
+    for (int bytes_per_line : {3, 80, 83}) {
+      for (int lines : {1, 5, 9}) {
+        Bytes data;
+        for (int i = 0; i < lines * bytes_per_line; ++i) {
+          const uint8_t value = next();
+          if (value < 0x30) Append(data, 1 + value % 70, next());  // runs, some past a line's end
+          else Append(data, 1, value);
+        }
+        files.push_back(Picture(planes, bytes_per_line, data));
+        files.push_back(Picture(planes, bytes_per_line, Bytes(data.begin(), data.begin() + data.size() / 2)));
+        if (data.back() >= 0xC0 || data.size() < 2) continue;
+        Bytes dangling = data;
+        dangling.push_back(0xC5);  // a count with no data byte
+        files.push_back(Picture(planes, bytes_per_line, dangling));
+      }
+    }
+  }
+  files.push_back({1, 2, 3});
+  files.push_back(Header(4, 0));
+  struct Place {
+    int32_t page;
+    int x, y;
+  };
+  const Place places[] = {{kPage0, 0, 0}, {kPage0, 3, 10}, {kPage0, -9, -2}, {kPage1, 639, 349}, {kPage1, 5, 408}};
+  PcxMemo memo;
+  DisplayMemory fresh;
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass finds most pictures kept
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (const Place& at : places) {
+        SCOPED_TRACE("file " + std::to_string(f) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        for (int c = 0; c < 16; ++c) {
+          const int y = (c * 37 + static_cast<int>(f)) % kScreenHeight;
+          memory_.FillRect(at.page, 0, y, kScreenWidth - 1, y + 20, c);
+          fresh.FillRect(at.page, 0, y, kScreenWidth - 1, y + 20, c);
+        }
+        ASSERT_EQ(memo.Decode(files[f], memory_, at.page, at.x, at.y), DecodePcx(files[f], fresh, at.page, at.x, at.y));
+        for (int plane = 0; plane < 4; ++plane) {
+          for (int64_t a = 0; a < kPlaneBytes; ++a) {
+            ASSERT_EQ(memory_.PlaneByte(a, plane), fresh.PlaneByte(a, plane)) << "plane " << plane << " byte " << a;
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---- Loading from the game directory ---------------------------------------------------------
 
 class LoadPictureTest : public ::testing::Test {
@@ -287,6 +341,19 @@ TEST_F(LoadPictureTest, OnlyTheFirst127CharactersOfTheNameCount) {
   const std::string name128 = std::string(124, 'Q') + ".PCX";  // cut to 127, which is not there
   Write(name128, Picture(1, 2, {0xFF, 0xFF}));
   EXPECT_EQ(m_.LoadPicture(name128, 0, 0), -1);
+}
+
+TEST_F(LoadPictureTest, AChangedFileIsSeenAtTheNextLoad) {
+  Write("KORVANE.OV2", Picture(1, 2, {0xC1, 0xFF, 0x00}));
+  ASSERT_EQ(m_.LoadPicture("KORVANE.OV2", 0, 0), 0);
+  EXPECT_EQ(m_.ReadPixel(0, 0), 15);
+  EXPECT_EQ(m_.ReadPixel(8, 0), 0);
+  Write("KORVANE.OV2", Picture(1, 2, {0x00, 0xC1, 0xFF}));
+  ASSERT_EQ(m_.LoadPicture("KORVANE.OV2", 0, 0), 0);
+  EXPECT_EQ(m_.ReadPixel(0, 0), 0);
+  EXPECT_EQ(m_.ReadPixel(8, 0), 15);
+  std::filesystem::remove(dir_ / "KORVANE.OV2");
+  EXPECT_EQ(m_.LoadPicture("KORVANE.OV2", 0, 0), -1);
 }
 
 // ---- The writer ---------------------------------------------------------------------------

@@ -109,6 +109,30 @@ TEST_F(WholeByteDrawing, TextRowsDrawAsPixelByPixelInEveryColourPair) {
   }
 }
 
+// Pictures one to seven columns wide, and wider, at every alignment, put where every row lies
+// inside memory (page 0, and a page whose last rows end at memory's end) and where some do not.
+TEST_F(WholeByteDrawing, PlacedPicturesOfEveryWidthLeaveTheBitsOfPixelByPixel) {
+  for (const int32_t page : {kPage0, kPlaneBytes - 350 * kBytesPerLine, kPlaneBytes - 41}) {
+    for (int width : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25, 34, 40, 41, 48, 49, 57, 64, 100}) {
+      for (int shift = 0; shift < 8; ++shift) {
+        SCOPED_TRACE("page " + std::to_string(page) + " width " + std::to_string(width) + " shift " +
+                     std::to_string(shift));
+        PieceImage image;
+        image.width = static_cast<int16_t>(width);
+        image.height = static_cast<int16_t>(Between(1, 5));
+        image.colours = Bytes(width * image.height);
+        const PlacedPicture placed = PlacePicture(image, shift);
+        const int x = 8 * Between(0, 60) + shift, y = Between(0, 350 - image.height);
+        fast_.PutPlaced(page, placed, x, y);
+        for (int row = 0; row < image.height; ++row) {
+          reference::WriteColours(slow_, page, x, y + row, &image.colours[static_cast<size_t>(row) * width], width);
+        }
+      }
+    }
+    ExpectSameMemory();
+  }
+}
+
 TEST_F(WholeByteDrawing, PageCopiesMatchPixelByPixel) {
   for (const int32_t page : kPages) {
     SCOPED_TRACE(page);
