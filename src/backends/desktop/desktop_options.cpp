@@ -32,6 +32,9 @@ std::string UsageText() {
          "  --speaker filtered|raw\n"
          "                       speaker sound softened like a real speaker (default) or raw\n"
          "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --renderer auto|software|accelerated\n"
+         "                       how the picture is drawn: auto (default) uses the GPU where\n"
+         "                       there is one and SDL's software renderer where there is none\n"
          "  --help               show this help and leave\n"
          "  --version            show the version and leave\n"
          "\n"
@@ -61,7 +64,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume";
+                             name == "--speaker" || name == "--volume" || name == "--renderer";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -112,6 +115,16 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
+    } else if (name == "--renderer") {
+      if (value == "auto") {
+        out.options.renderer = RendererChoice::Auto;
+      } else if (value == "software") {
+        out.options.renderer = RendererChoice::Software;
+      } else if (value == "accelerated") {
+        out.options.renderer = RendererChoice::Accelerated;
+      } else {
+        return fail("--renderer takes auto, software or accelerated, not '" + value + "'");
+      }
     } else {
       return fail("unknown option '" + args[i] + "'");
     }

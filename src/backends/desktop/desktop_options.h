@@ -9,6 +9,9 @@ namespace korvane {
 
 enum class Aspect { FourThree, Square };
 enum class SpeakerModel { Filtered, Raw };
+// auto: the accelerated renderer where a GPU draws it, SDL's software renderer where OpenGL
+// itself would be drawn in software.
+enum class RendererChoice { Auto, Software, Accelerated };
 
 struct DesktopOptions {
   std::filesystem::path game_dir = ".";
@@ -18,6 +21,7 @@ struct DesktopOptions {
   bool mouse = true;
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
+  RendererChoice renderer = RendererChoice::Auto;
 };
 
 // What the command line asks for.
