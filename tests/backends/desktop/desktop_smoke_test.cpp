@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -468,6 +469,59 @@ class Player {
   return ::testing::AssertionSuccess();
 }
 
+// The pixels of a PNG file as 0xRRGGBB, or nothing while it cannot be read whole.
+std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, int* width, int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  std::vector<uint32_t> out(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return out;
+}
+
+// The player's Ctrl+F5 screenshot of the board choice, drawn by the given renderer.
+::testing::AssertionResult BoardChoiceScreenshot(const std::string& renderer, GameShot* shot) {
+  const auto folder = std::filesystem::temp_directory_path() / ("korvane-shots-" + std::to_string(getpid()) + "-" + renderer);
+  std::filesystem::remove_all(folder);
+  setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+  GameWindow game({"--no-mouse", "--renderer", renderer});
+  unsetenv("XDG_PICTURES_DIR");
+  X11 x;
+  if (!x.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
+  const auto w = game.FindWindow();
+  if (!w) return ::testing::AssertionFailure() << "no window with --renderer " << renderer;
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!ShowsTheBoardChoice(GameShot{x.Capture(*w, 640, 480)})) {
+    if (std::chrono::steady_clock::now() > until) return ::testing::AssertionFailure() << "no board choice";
+    std::this_thread::sleep_for(50ms);
+  }
+  RunCommand("xdotool key --window " + std::to_string(*w) + " ctrl+F5");
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      int width = 0, height = 0;
+      if (auto pixels = ReadPng(entry.path(), &width, &height)) {
+        x.Close(*w);
+        game.WaitExit(5s);
+        std::filesystem::remove_all(folder);
+        if (width != 640 || height != 480) {
+          return ::testing::AssertionFailure() << "screenshot of " << width << " x " << height;
+        }
+        shot->pixels = std::move(*pixels);
+        return ::testing::AssertionSuccess();
+      }
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  std::filesystem::remove_all(folder);
+  return ::testing::AssertionFailure() << "no screenshot with --renderer " << renderer;
+}
+
 bool InsideXvfb() { return std::getenv("KORVANE_SMOKE_INNER") != nullptr; }
 
 // ---- Run by the outer test inside the virtual X server ---------------------------------------
@@ -581,6 +635,18 @@ TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
   EXPECT_TRUE(mouse.get()) << "(mouse play)";
 }
 
+TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // Here the accelerated renderer is OpenGL drawn in software: a real one, all the same.
+  GameShot software, accelerated;
+  ASSERT_TRUE(BoardChoiceScreenshot("software", &software));
+  ASSERT_TRUE(BoardChoiceScreenshot("accelerated", &accelerated));
+  EXPECT_TRUE(ShowsTheBoardChoice(software));
+  size_t differ = 0;
+  for (size_t i = 0; i < software.pixels.size(); ++i) differ += software.pixels[i] != accelerated.pixels[i];
+  EXPECT_EQ(differ, 0u) << "pixels of 640 x 480 that differ";
+}
+
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
 
 TEST(DesktopSmoke, RealWindowUnderXvfb) {
@@ -592,7 +658,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                                   self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 4 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 5 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
