@@ -13,4 +13,7 @@ int RunPacingBench(const DesktopOptions& options, int seconds);
 // Clicks and tones after silences and while sound goes on, over `seconds`.
 int RunSoundBench(const DesktopOptions& options, int seconds);
 
+// `presses` keys pressed through the X server, each timed until the frame shows its answer.
+int RunKeyBench(const DesktopOptions& options, int presses);
+
 }  // namespace korvane

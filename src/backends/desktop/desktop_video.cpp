@@ -262,8 +262,12 @@ void DesktopMachine::Present() {
   int sw = 0, sh = 0;
   const PixelRect rect = CurrentPictureRect(&sw, &sh);
   UpdatePictureTexture(rect, sw, sh);
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h);
+  if (!v.picture_texture || rect.w < out_w || rect.h < out_h) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);  // the bars
+    SDL_RenderClear(v.renderer);
+  }
   if (v.picture_texture) {
     const SDL_Rect dest{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderCopy(v.renderer, v.picture_texture, nullptr, &dest);
