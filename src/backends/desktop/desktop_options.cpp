@@ -23,7 +23,7 @@ std::string UsageText() {
          "\n"
          "Window and sound:\n"
          "  --dir DIR            game directory with the pictures, scores and saved game\n"
-         "                       (default: the current directory)\n"
+         "                       (default: ~/.local/share/korvane, or $XDG_DATA_HOME/korvane)\n"
          "  --aspect 4:3|square  picture shape: as on the 4:3 monitor (default) or square pixels\n"
          "  --scale N            open the window at N times 640 x 480 (default: the largest\n"
          "                       whole N that fits the desktop)\n"
@@ -35,6 +35,9 @@ std::string UsageText() {
          "  --renderer auto|software|accelerated\n"
          "                       how the picture is drawn: auto (default) uses the GPU where\n"
          "                       there is one and SDL's software renderer where there is none\n"
+         "  --mute               start with the sound muted\n"
+         "  --no-config          neither read nor write the settings file\n"
+         "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
          "  --help               show this help and leave\n"
          "  --version            show the version and leave\n"
          "\n"
@@ -47,8 +50,9 @@ std::string UsageText() {
          "  runs the game on a virtual clock from a script of keys, clicks and snapshots.\n";
 }
 
-ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start) {
   ParsedCommandLine out;
+  out.options = start;
   auto fail = [&](std::string why) {
     out.action = ParsedCommandLine::Action::Error;
     out.error = std::move(why);
@@ -103,6 +107,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       out.options.fullscreen = true;
     } else if (name == "--no-mouse") {
       out.options.mouse = false;
+    } else if (name == "--mute") {
+      out.options.muted = true;
+    } else if (name == "--no-config") {
+      out.use_settings = false;
     } else if (name == "--speaker") {
       if (value == "filtered") {
         out.options.speaker = SpeakerModel::Filtered;
