@@ -115,6 +115,7 @@ TEST(SettingsText, EverySettingAndTheWindowComeBackAsTheyWere) {
   s.options.speaker = SpeakerModel::Raw;
   s.options.muted = true;
   s.options.mouse = false;
+  s.options.renderer = RendererChoice::Software;
   s.palette = Palette::Contrast;
   s.window = Window(1000, 700, -20, 35, true);
   for (const Settings& given : {Settings{}, s}) {
@@ -128,6 +129,7 @@ TEST(SettingsText, EverySettingAndTheWindowComeBackAsTheyWere) {
     EXPECT_EQ(o.speaker, given.options.speaker);
     EXPECT_EQ(o.muted, given.options.muted);
     EXPECT_EQ(o.mouse, given.options.mouse);
+    EXPECT_EQ(o.renderer, given.options.renderer);
     EXPECT_EQ(back.settings.palette, given.palette);
     EXPECT_EQ(back.settings.window, given.window);
   }
