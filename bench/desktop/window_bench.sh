@@ -43,6 +43,7 @@ gamedir=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$gamedir"' EXIT
 cp "$build"/pictures/KORVANE.OV? "$gamedir"/ 2>/dev/null || true
+export XDG_CONFIG_HOME=$gamedir/config  # the player's own settings are neither read nor changed
 hz=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
