@@ -2,8 +2,10 @@
 //   korvane_desktop_bench --pacing SECONDS [WINDOW OPTIONS]
 //   korvane_desktop_bench --sound SECONDS [WINDOW OPTIONS]
 //   korvane_desktop_bench --keys PRESSES [WINDOW OPTIONS]
+//   korvane_desktop_bench --find-move WINDOW_ID   (the scripted player's eyes; see move_finder.cpp)
 // The window options are the game's own (--dir, --scale, --volume, ...).
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
   using korvane::ParsedCommandLine;
+  if (argc == 3 && std::string(argv[1]) == "--find-move") {
+    return korvane::RunMoveFinder(std::strtoul(argv[2], nullptr, 0));
+  }
   enum class Bench { None, Pacing, Sound, Keys } bench = Bench::None;
   int seconds = 0;
   std::vector<std::string> window_args;

@@ -77,23 +77,23 @@ game_window() {
   echo "$w"
 }
 
-# The scripted player: board 3, any key, then clicks on squares (a click that captures
-# nothing is taken back), a Y for the questions and Enter for the best game's initials.
+# The scripted player: it looks at the window (korvane_desktop_bench --find-move) and, in
+# BLUE's turn, clicks a square where BLUE captures; elsewhere it answers the screens: board 3,
+# any key, Y to play again, Enter after the best game's initials.
 play() {
-  local window=$1 until=$(( $(date +%s) + $2 ))
-  local geometry w h
-  geometry=$(xdotool getwindowgeometry --shell "$window")
-  w=$(sed -n 's/^WIDTH=//p' <<<"$geometry"); h=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-  local n=0
+  local window=$1 until=$(( $(date +%s) + $2 )) idle=0 position
   while [ "$(date +%s)" -lt "$until" ] && kill -0 "$pid" 2>/dev/null; do
-    if [ $((n % 8)) -eq 0 ]; then
-      xdotool key --window "$window" 3 space y Return 2>/dev/null || true
+    position=$("$desktop_bench" --find-move "$window" 2>/dev/null || true)
+    if [ -n "$position" ]; then
+      # shellcheck disable=SC2086
+      xdotool mousemove --window "$window" $position click 1 2>/dev/null || true
+      idle=0
+      sleep 1.2
+    else
+      idle=$((idle + 1))
+      if [ $((idle % 4)) -eq 0 ]; then xdotool key --window "$window" 3 space y Return 2>/dev/null || true; fi
+      sleep 0.25
     fi
-    local column=$((RANDOM % 16)) row=$((RANDOM % 11))
-    local x=$(( (43 + 34 * column + 17) * w / 640 )) y=$(( (58 + 24 * row + 12) * h / 350 ))
-    xdotool mousemove --window "$window" "$x" "$y" click 1 2>/dev/null || true
-    n=$((n + 1))
-    sleep 0.15
   done
 }
 
