@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace korvane {
 
 std::atomic<bool> DesktopMachine::stop_requested_{false};
@@ -49,8 +51,12 @@ void DesktopMachine::ReportFirstFrame() {
     steps += part;
     previous = ns;
   }
-  std::fprintf(stderr, "korvane: first frame %.1f ms after launch (%s ms)\n", (previous - video_.launch_ns) / 1e6,
-               steps.c_str());
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const double cpu_ms = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+                        (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+  std::fprintf(stderr, "korvane: first frame %.1f ms after launch (%s ms; %.1f ms of CPU)\n",
+               (previous - video_.launch_ns) / 1e6, steps.c_str(), cpu_ms);
   std::fprintf(stderr, "korvane: renderer %s (%s; looking at the display took %.2f ms)\n",
                video_.renderer_name.c_str(), video_.renderer_why.c_str(), video_.probe_ms);
   video_.launch_ns = 0;
