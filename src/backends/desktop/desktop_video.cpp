@@ -58,13 +58,6 @@ int SoftwareRendererIndex() {
   return -1;
 }
 
-bool EnvironmentAsksForSoftwareGl() {
-  const char* always = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  if (always && *always && std::strcmp(always, "0") != 0 && std::strcmp(always, "false") != 0) return true;
-  const char* gallium = std::getenv("GALLIUM_DRIVER");
-  return gallium && IsSoftwareGl(gallium);
-}
-
 // Whether the X server offers what a GPU's OpenGL needs: DRI3 or DRI2 (Mesa's drivers) or
 // NV-GLX (NVIDIA's). One request to the server, through the connection SDL has open.
 bool X11ServerOffersGpu(SDL_Window* window) {
@@ -99,7 +92,7 @@ bool GpuDeviceNode() {
 
 DisplayFacts DesktopMachine::ProbeDisplay() const {
   DisplayFacts facts;
-  facts.software_gl_requested = EnvironmentAsksForSoftwareGl();
+  facts.software_gl_requested = SoftwareGlRequested(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
   const char* driver = SDL_GetCurrentVideoDriver();
   facts.is_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (facts.is_x11) {

@@ -15,6 +15,12 @@ bool IsSoftwareGl(std::string_view gl_renderer) {
   return false;
 }
 
+bool SoftwareGlRequested(const char* libgl_always_software, const char* gallium_driver) {
+  const std::string_view always = libgl_always_software ? libgl_always_software : "";
+  if (!always.empty() && always != "0" && always != "false") return true;
+  return gallium_driver && IsSoftwareGl(gallium_driver);
+}
+
 GpuHint GuessGpu(const DisplayFacts& facts) {
   if (facts.software_gl_requested) return GpuHint::None;
   if (facts.is_x11) return facts.x11_gpu_extension ? GpuHint::Maybe : GpuHint::None;

@@ -13,10 +13,14 @@ namespace korvane {
 // An OpenGL renderer name (GL_RENDERER) of a software rasteriser.
 bool IsSoftwareGl(std::string_view gl_renderer);
 
+// LIBGL_ALWAYS_SOFTWARE set (and not 0 or false), or GALLIUM_DRIVER naming a software
+// rasteriser: the player has asked OpenGL to draw in software. Null: not set.
+bool SoftwareGlRequested(const char* libgl_always_software, const char* gallium_driver);
+
 // What can be learnt of the display without making an OpenGL context.
 enum class GpuHint {
-  None,     // surely no GPU: OpenGL would be drawn in software
-  Maybe,    // a GPU may be there; ask OpenGL itself
+  None,   // surely no GPU: OpenGL would be drawn in software
+  Maybe,  // a GPU may be there; ask OpenGL itself
 };
 
 // From the environment and the display: LIBGL_ALWAYS_SOFTWARE or a software GALLIUM_DRIVER;

@@ -121,6 +121,17 @@ TEST(RendererChoice, SoftwareOpenGlIsKnownByItsName) {
   }
 }
 
+TEST(RendererChoice, ThePlayerCanAskOpenGlForSoftwareThroughMesasVariables) {
+  EXPECT_TRUE(SoftwareGlRequested("1", nullptr));
+  EXPECT_TRUE(SoftwareGlRequested("true", nullptr));
+  EXPECT_FALSE(SoftwareGlRequested("0", nullptr));
+  EXPECT_FALSE(SoftwareGlRequested("", nullptr));
+  EXPECT_TRUE(SoftwareGlRequested(nullptr, "llvmpipe"));
+  EXPECT_TRUE(SoftwareGlRequested(nullptr, "softpipe"));
+  EXPECT_FALSE(SoftwareGlRequested(nullptr, "radeonsi"));
+  EXPECT_FALSE(SoftwareGlRequested(nullptr, nullptr));
+}
+
 TEST(RendererChoice, SoftwareWhereThereIsSurelyNoGpuAndOpenGlAskedOtherwise) {
   struct Case {
     DisplayFacts facts;
