@@ -4,6 +4,7 @@
 // (a real window, paced by the real clock) and the headless one (virtual time, scripted input).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -38,7 +39,7 @@ class Machine {
   int LoadPicture(std::string_view file_name, int16_t x, int16_t y);
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
-  uint8_t ReadPixel(int x, int y) const;
+  uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
   void WritePixel(int x, int y, int colour);
   void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
   void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide
@@ -128,6 +129,17 @@ class Machine {
   void NoteEmptyPoll();
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
+  const PlacedPicture& Placed(const PieceImage& image, int shift);
+
+  // The square pictures and banners are put thousands of times a game at a few alignments:
+  // each is made ready once and used again while its pixels are unchanged.
+  struct PlacedCopy {
+    const PieceImage* image = nullptr;
+    int16_t width = 0, height = 0;
+    std::vector<uint8_t> colours;  // what it was made from
+    PlacedPicture placed;
+  };
+  std::array<PlacedCopy, 256> placed_{};
 
   DisplayMemory display_;
   TextScreen text_screen_;
