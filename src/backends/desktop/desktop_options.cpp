@@ -32,6 +32,9 @@ std::string UsageText() {
          "  --speaker filtered|raw\n"
          "                       speaker sound softened like a real speaker (default) or raw\n"
          "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --palette classic|contrast\n"
+         "                       the colours: the EGA's own (default), or a set in which BLUE,\n"
+         "                       RED and GREEN stay far apart for colour-blind eyes\n"
          "  --renderer auto|software|accelerated\n"
          "                       how the picture is drawn: auto (default) uses the GPU where\n"
          "                       there is one and SDL's software renderer where there is none\n"
@@ -68,7 +71,8 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--renderer";
+                             name == "--speaker" || name == "--volume" || name == "--renderer" ||
+                             name == "--palette";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -123,6 +127,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
+    } else if (name == "--palette") {
+      const auto palette = PaletteByName(value);
+      if (!palette) return fail("--palette takes classic or contrast, not '" + value + "'");
+      out.options.palette = *palette;
     } else if (name == "--renderer") {
       if (value == "auto") {
         out.options.renderer = RendererChoice::Auto;

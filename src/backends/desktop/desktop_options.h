@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/presentation_palette.h"
+
 #include "backends/desktop/window_state.h"
 
 namespace korvane {
@@ -25,6 +27,7 @@ struct DesktopOptions {
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
   RendererChoice renderer = RendererChoice::Auto;
+  PaletteChoice palette = PaletteChoice::Classic;  // the colours on the player's screen
   bool muted = false;  // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;

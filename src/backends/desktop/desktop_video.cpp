@@ -248,10 +248,10 @@ void DesktopMachine::Present() {
   const bool graphics = Mode() == ScreenMode::Graphics;
   const bool pointer = graphics && Mouse().installed && Mouse().Visible();
   if (graphics) {
-    ComposeGraphics(Display(), ShownPage(), v.page_colours, v.picture);
+    ComposeGraphics(Display(), ShownPage(), v.page_colours, v.picture, PresentationPalette(options_.palette));
     if (pointer) DrawPointer(v.picture, kScreenWidth, kScreenHeight, Mouse().X(), Mouse().Y());
   } else {
-    ComposeText(Text(), v.picture);
+    ComposeText(Text(), v.picture, PresentationPalette(options_.palette));
   }
   int sw = 0, sh = 0;
   const PixelRect rect = CurrentPictureRect(&sw, &sh);

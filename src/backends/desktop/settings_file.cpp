@@ -121,13 +121,9 @@ std::optional<std::string> Apply(Settings& s, std::string_view key, std::string_
       return "renderer takes auto, software or accelerated";
     }
   } else if (key == "palette") {
-    if (v == "classic") {
-      s.palette = Palette::Classic;
-    } else if (v == "contrast") {
-      s.palette = Palette::Contrast;
-    } else {
-      return "palette takes classic or contrast";
-    }
+    const auto palette = PaletteByName(v);
+    if (!palette) return "palette takes classic or contrast";
+    o.palette = *palette;
   } else if (key == "window-width") {
     if (auto why = number(320, 16384, &s.window.width)) return why;
     width_seen = true;
@@ -240,7 +236,7 @@ std::string SettingsText(const Settings& s) {
                                                       : "auto")
       << "\n"
       << "# The colours: classic or contrast.\n"
-      << "palette = " << (s.palette == Palette::Contrast ? "contrast" : "classic") << "\n"
+      << "palette = " << PaletteName(o.palette) << "\n"
       << "\n"
       << "# The window as it was left; the game writes these lines when it ends.\n";
   AppendWindowLines(out, s.window, s.window.sized);

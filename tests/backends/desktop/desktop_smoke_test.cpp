@@ -484,19 +484,25 @@ std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, 
   return out;
 }
 
-// The player's Ctrl+F5 screenshot of the board choice, drawn by the given renderer.
-::testing::AssertionResult BoardChoiceScreenshot(const std::string& renderer, GameShot* shot) {
-  const auto folder = std::filesystem::temp_directory_path() / ("korvane-shots-" + std::to_string(getpid()) + "-" + renderer);
+// The player's Ctrl+F5 screenshot of the board choice (known by `on_view`), the game started
+// with `args`.
+::testing::AssertionResult BoardChoiceScreenshot(const std::vector<std::string>& args, GameShot* shot,
+                                                 const std::function<bool(const GameShot&)>& on_view) {
+  std::string name;
+  for (const auto& a : args) name += a;
+  const auto folder = std::filesystem::temp_directory_path() / ("korvane-shots-" + std::to_string(getpid()) + name);
   std::filesystem::remove_all(folder);
   setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
-  GameWindow game({"--no-mouse", "--renderer", renderer});
+  std::vector<std::string> game_args = {"--no-mouse"};
+  game_args.insert(game_args.end(), args.begin(), args.end());
+  GameWindow game(game_args);
   unsetenv("XDG_PICTURES_DIR");
   X11 x;
   if (!x.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
   const auto w = game.FindWindow();
-  if (!w) return ::testing::AssertionFailure() << "no window with --renderer " << renderer;
+  if (!w) return ::testing::AssertionFailure() << "no window with " << name;
   const auto until = std::chrono::steady_clock::now() + 30s;
-  while (!ShowsTheBoardChoice(GameShot{x.Capture(*w, 640, 480)})) {
+  while (!on_view(GameShot{x.Capture(*w, 640, 480)})) {
     if (std::chrono::steady_clock::now() > until) return ::testing::AssertionFailure() << "no board choice";
     std::this_thread::sleep_for(50ms);
   }
@@ -519,7 +525,7 @@ std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, 
     std::this_thread::sleep_for(50ms);
   }
   std::filesystem::remove_all(folder);
-  return ::testing::AssertionFailure() << "no screenshot with --renderer " << renderer;
+  return ::testing::AssertionFailure() << "no screenshot with " << name;
 }
 
 bool InsideXvfb() { return std::getenv("KORVANE_SMOKE_INNER") != nullptr; }
@@ -639,12 +645,27 @@ TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
   // Here the accelerated renderer is OpenGL drawn in software: a real one, all the same.
   GameShot software, accelerated;
-  ASSERT_TRUE(BoardChoiceScreenshot("software", &software));
-  ASSERT_TRUE(BoardChoiceScreenshot("accelerated", &accelerated));
+  ASSERT_TRUE(BoardChoiceScreenshot({"--renderer", "software"}, &software, ShowsTheBoardChoice));
+  ASSERT_TRUE(BoardChoiceScreenshot({"--renderer", "accelerated"}, &accelerated, ShowsTheBoardChoice));
   EXPECT_TRUE(ShowsTheBoardChoice(software));
   size_t differ = 0;
   for (size_t i = 0; i < software.pixels.size(); ++i) differ += software.pixels[i] != accelerated.pixels[i];
   EXPECT_EQ(differ, 0u) << "pixels of 640 x 480 that differ";
+}
+
+TEST(DesktopSmokeInner, TheContrastPaletteIsWhatTheWindowAndItsScreenshotShow) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // The contrast palette's BLUE, RED and GREEN, where the board choice shows the small board
+  // 3's pieces.
+  constexpr uint32_t kContrastBlue = 0x3423A6, kContrastRed = 0xAB3600, kContrastGreen = 0x12A797;
+  auto contrast_choice = [&](const GameShot& s) {
+    return Near(s.At(349, 87), kContrastBlue, 10) && Near(s.At(358, 87), kContrastRed, 10) &&
+           Near(s.At(367, 87), kContrastGreen, 10);
+  };
+  GameShot shot;
+  ASSERT_TRUE(BoardChoiceScreenshot({"--palette", "contrast"}, &shot, contrast_choice));
+  EXPECT_TRUE(contrast_choice(shot));
+  EXPECT_FALSE(ShowsTheBoardChoice(shot));
 }
 
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
@@ -658,7 +679,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                                   self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 5 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 6 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

@@ -355,7 +355,7 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
     EXPECT_EQ(parse(bad).action, A::Error) << bad[0];
   }
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",
-                             "--renderer", "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
+                             "--renderer", "--palette", "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
 }

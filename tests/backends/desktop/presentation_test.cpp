@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "backends/desktop/desktop_options.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/sharp_scaler.h"
@@ -107,6 +108,32 @@ TEST(SharpScaler, OnlyTheRowsAChangeReachesAreMadeAgainAndTheyMatchAWholePicture
   const auto after_resize = scaler.Changed(source, false);
   EXPECT_EQ(after_resize.first, 0);
   EXPECT_EQ(after_resize.end, 900);
+}
+
+TEST(PresentationPalette, ThePaletteOptionColoursTheWindowsPictureAndNotDisplayMemory) {
+  DisplayMemory display;
+  for (int colour = 0; colour < 16; ++colour) display.FillRect(0, colour * 40, 0, colour * 40 + 39, 349, colour);
+  std::vector<uint8_t> scratch;
+  std::vector<uint32_t> picture;
+  for (const auto& [args, choice] : {std::pair{std::vector<std::string>{}, PaletteChoice::Classic},
+                                     {{"--palette", "contrast"}, PaletteChoice::Contrast},
+                                     {{"--palette=classic"}, PaletteChoice::Classic}}) {
+    const ParsedCommandLine cl = ParseDesktopCommandLine(args);
+    ASSERT_EQ(cl.action, ParsedCommandLine::Action::Run);
+    ASSERT_EQ(cl.options.palette, choice);
+    ComposeGraphics(display, 0, scratch, picture, PresentationPalette(cl.options.palette));
+    for (int colour = 0; colour < 16; ++colour) {
+      EXPECT_EQ(picture[static_cast<size_t>(100) * 640 + colour * 40 + 20],
+                0xFF000000u | PresentationPalette(choice)[static_cast<size_t>(colour)])
+          << colour;
+      EXPECT_EQ(display.Colour(0, colour * 40 + 20, 100), colour);
+    }
+  }
+  // The contrast palette moves the players' colours: RED is not the EGA's red on the screen.
+  ComposeGraphics(display, 0, scratch, picture, PresentationPalette(PaletteChoice::Contrast));
+  EXPECT_NE(picture[static_cast<size_t>(100) * 640 + 4 * 40 + 20], EgaArgb(4));
+  EXPECT_EQ(ParseDesktopCommandLine({"--palette", "sepia"}).action, ParsedCommandLine::Action::Error);
+  EXPECT_EQ(ParseDesktopCommandLine({"--palette"}).action, ParsedCommandLine::Action::Error);
 }
 
 TEST(RendererChoice, SoftwareOpenGlIsKnownByItsName) {
