@@ -131,6 +131,12 @@ void DesktopMachine::CreateRenderer() {
   if (plan == RendererPlan::Software) {
     why = options_.renderer == RendererChoice::Software ? "--renderer software" : "auto: no GPU on this display";
     CreateSoftwareRenderer();
+    if (!video_.renderer) {
+      // A window system without a framebuffer of its own (Wayland, with this SDL).
+      why += "; no window framebuffer here";
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+      video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
   } else {
     video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     why = options_.renderer == RendererChoice::Accelerated ? "--renderer accelerated" : "auto: a GPU may be there";
