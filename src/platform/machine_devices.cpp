@@ -69,6 +69,7 @@ void Machine::MouseSetPosition(int16_t x, int16_t y) {
   mouse_.SetPosition(x, y);
   OnMouseWarped();
 }
+void Machine::MouseReadMotion(int16_t& dx, int16_t& dy) { mouse_.TakeMotion(dx, dy); }
 void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
   mouse_.Confine(x_min, y_min, x_max, y_max);
 }

@@ -87,7 +87,7 @@ void LoadGame(Game& g) {
         m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
         NoGameSavedNotice(g);
       } else {
-        if (g.MouseInUse == 0) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
+        if (g.CursorBoxInUse()) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
         RestoreNoticeArea(m, g.pictures);
         for (int column = 7; column <= 10; ++column) DrawCell(g, column, 6, Picture::Empty);
         g.BoardNumber = saved->board_number;
@@ -98,7 +98,7 @@ void LoadGame(Game& g) {
             DrawCell(g, column, row, picture);
           }
         });
-        if (g.MouseInUse == 0) {
+        if (g.CursorBoxInUse()) {
           g.CursorColumn = 1;
           g.CursorRow = 1;
           DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);

@@ -15,7 +15,7 @@ std::atomic<bool> DesktopMachine::stop_requested_{false};
 
 namespace {
 
-constexpr int64_t kNanosPerSecond = 1'000'000'000;
+
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
 
@@ -65,6 +65,7 @@ void DesktopMachine::ReportFirstFrame() {
 
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
     : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
+      rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
@@ -96,23 +97,36 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
 }
 
 DesktopMachine::~DesktopMachine() {
+  CloseWindow();  // gone from the screen first
   CloseAudioDevice();
-  CloseWindow();
   SDL_Quit();
+}
+
+void DesktopMachine::LeaveAtOnce() {
+  // The window goes and the sound stops now; what SDL_Quit would still wait for (the sound
+  // server, the graphics driver's threads) ends with the process.
+  if (video_.window) SDL_HideWindow(video_.window);
+  if (audio_.device != 0) SDL_PauseAudioDevice(audio_.device, 1);
 }
 
 // ---- The clock ---------------------------------------------------------------------------
 
-int64_t DesktopMachine::NowCycles() {
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-  return (ns / kNanosPerSecond) * kPitHz + (ns % kNanosPerSecond) * kPitHz / kNanosPerSecond;
-}
+int64_t DesktopMachine::NowCycles() { return rate_.CyclesAt(Clock::now()); }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
-  if (cycles <= 0) return start_;
-  // Rounded up, so that the clock has surely reached `cycles` at that moment.
-  const int64_t ns = (cycles / kPitHz) * kNanosPerSecond + ((cycles % kPitHz) * kNanosPerSecond + kPitHz - 1) / kPitHz;
-  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+  return rate_.TimeOfCycles(cycles);
+}
+
+void DesktopMachine::SetSpeedPercent(int percent) {
+  rate_.SetPercent(std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent), Clock::now());
+  OnSpeedChanged();
+}
+
+int DesktopMachine::SpeedPercent() const { return rate_.Percent(); }
+
+void DesktopMachine::StepSpeed(int direction) {
+  SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
+  ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
 }
 
 // ---- Waits ---------------------------------------------------------------------------------
@@ -132,13 +146,16 @@ void DesktopMachine::WaitForEventUntil(Clock::time_point until) {
 }
 
 void DesktopMachine::SleepUntil(int64_t cycles) {
-  const auto deadline = TimeOfCycles(cycles);
   for (;;) {
+    // Found again each time round: the speed may change during the wait.
+    auto deadline = TimeOfCycles(cycles);
     Service(&deadline);
+    deadline = TimeOfCycles(cycles);
     const auto now = Clock::now();
     if (now >= deadline) return;
     auto until = std::min(deadline, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
+    if (WindowMessageOnView()) until = std::min(until, video_.message_until);
     WaitForEventUntil(until);
   }
 }
@@ -153,6 +170,7 @@ void DesktopMachine::IdlePoll() {
   const auto now = Clock::now();
   auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
   if (PictureWaiting()) until = std::min(until, NextFrameTime(now));
+  if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
   WaitForEventUntil(until);
 }
 
