@@ -1,6 +1,6 @@
 // The scripted player's eyes: a look at the game's window (through the X server) for a
-// square where a BLUE piece captures, printed as the window position to click. Prints nothing
-// when the board is not on view or BLUE has no such square.
+// square where a BLUE piece captures, printed as the window position to click (any empty
+// square when it sees none). Prints nothing when it is not BLUE's turn on the board.
 #include <dlfcn.h>
 
 #include <array>
@@ -103,6 +103,13 @@ int RunMoveFinder(unsigned long window) {
           break;
         }
       }
+    }
+  }
+  // None seen (the game's own walk may find one the look above misses): any empty square, the
+  // game takes back a piece that captures nothing.
+  for (int column = 1; column <= 16 && moves.empty(); ++column) {
+    for (int row = 1; row <= 11; ++row) {
+      if (board[column][row] == Square::Empty) moves.emplace_back(column, row);
     }
   }
   if (moves.empty()) return 0;
