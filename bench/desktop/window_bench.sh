@@ -128,10 +128,10 @@ echo "== key to changed frame (100 presses through the X server)"
 "$desktop_bench" --keys 100 --dir "$gamedir" "${options[@]}" | sed 's/^/  /' || echo "  (not measured)"
 
 echo "== pacing of the game's waits over $pacing_seconds s"
-"$desktop_bench" --pacing "$pacing_seconds" --dir "$gamedir" "${options[@]}" | sed 's/^/  /'
+"$desktop_bench" --pacing "$pacing_seconds" --dir "$gamedir" "${options[@]}" | sed 's/^/  /' || true
 
 echo "== sound over $sound_seconds s (audio driver: $SDL_AUDIODRIVER)"
-"$desktop_bench" --sound "$sound_seconds" --dir "$gamedir" "${options[@]}" | sed 's/^/  /'
+"$desktop_bench" --sound "$sound_seconds" --dir "$gamedir" "${options[@]}" | sed 's/^/  /' || true
 
 if [ "$long_seconds" -gt 0 ]; then
   echo "== a long session: the scripted player for $long_seconds s, memory every 10 s"
