@@ -154,6 +154,13 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     ::fsync(dir_fd);
     ::close(dir_fd);
   }
+  if (flush_store) {
+    std::string reason;
+    if (!flush_store(&reason)) {
+      if (error) *error = "cannot keep " + path->string() + ": " + reason;
+      return false;
+    }
+  }
   return true;
 }
 

@@ -59,6 +59,11 @@ class GameFiles {
 
   // For fault tests: asked before each step of a replacement; false makes that step fail.
   std::function<bool(ReplaceStep)> before_replace_step;
+  // Asked at the end of every replacement, once the new file stands in the directory: a
+  // machine whose game directory lives in a store of its own (the browser's) writes the store
+  // here. False, with `error` set, makes the replacement fail (the new file stays in the
+  // directory, the store keeps the old one).
+  std::function<bool(std::string* error)> flush_store;
 
  private:
   std::filesystem::path dir_;

@@ -925,8 +925,9 @@ TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
       }
   }
   std::string error;
-  EXPECT_TRUE(korvane::WriteRgbPng(std::filesystem::path(KORVANE_SOURCE_DIR) / "docs" / "desktop-start-frames.png", 960,
-                                   480, sheet, &error))
+  // Written into the build; docs/desktop-start-frames.png is a copy of it.
+  EXPECT_TRUE(korvane::WriteRgbPng(std::filesystem::path(KORVANE_BINARY_DIR) / "desktop-start-frames.png", 960, 480,
+                                   sheet, &error))
       << error;
   x.Close(*w);
   EXPECT_EQ(game.WaitExit(5s), 0);
