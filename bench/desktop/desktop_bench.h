@@ -13,4 +13,11 @@ int RunPacingBench(const DesktopOptions& options, int seconds);
 // Clicks and tones after silences and while sound goes on, over `seconds`.
 int RunSoundBench(const DesktopOptions& options, int seconds);
 
+// `presses` keys pressed through the X server, each timed until the frame shows its answer.
+int RunKeyBench(const DesktopOptions& options, int presses);
+
+// The scripted player's look at the game's X window: prints "X Y", a window position where a
+// click places a BLUE piece that captures, or nothing.
+int RunMoveFinder(unsigned long window);
+
 }  // namespace korvane

@@ -1,8 +1,11 @@
 // korvane_desktop_bench: the desktop machine measured in a real window, without the game.
 //   korvane_desktop_bench --pacing SECONDS [WINDOW OPTIONS]
 //   korvane_desktop_bench --sound SECONDS [WINDOW OPTIONS]
+//   korvane_desktop_bench --keys PRESSES [WINDOW OPTIONS]
+//   korvane_desktop_bench --find-move WINDOW_ID   (the scripted player's eyes; see move_finder.cpp)
 // The window options are the game's own (--dir, --scale, --volume, ...).
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,9 +17,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: korvane_desktop_bench --pacing SECONDS|--sound SECONDS [WINDOW OPTIONS]\n"
+    "Usage: korvane_desktop_bench --pacing SECONDS|--sound SECONDS|--keys PRESSES [WINDOW OPTIONS]\n"
     "  --pacing SECONDS  how late the game's kinds of waits end against the clock\n"
     "  --sound SECONDS   how soon clicks and tones are heard, and whether whole\n"
+    "  --keys PRESSES    how soon a key pressed through the X server changes the frame\n"
     "The window options are the game's (see korvane --help).\n";
 
 int Fail(const std::string& why) {
@@ -28,12 +32,15 @@ int Fail(const std::string& why) {
 
 int main(int argc, char** argv) {
   using korvane::ParsedCommandLine;
-  enum class Bench { None, Pacing, Sound } bench = Bench::None;
+  if (argc == 3 && std::string(argv[1]) == "--find-move") {
+    return korvane::RunMoveFinder(std::strtoul(argv[2], nullptr, 0));
+  }
+  enum class Bench { None, Pacing, Sound, Keys } bench = Bench::None;
   int seconds = 0;
   std::vector<std::string> window_args;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg != "--pacing" && arg != "--sound") {
+    if (arg != "--pacing" && arg != "--sound" && arg != "--keys") {
       window_args.push_back(arg);
       continue;
     }
@@ -43,17 +50,23 @@ int main(int argc, char** argv) {
     const char* end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, seconds);
     if (ec != std::errc() || ptr != end || seconds < 1 || seconds > 3600) {
-      return Fail(arg + " takes seconds 1..3600, not '" + value + "'");
+      return Fail(arg + " takes 1..3600, not '" + value + "'");
     }
-    bench = arg == "--pacing" ? Bench::Pacing : Bench::Sound;
+    bench = arg == "--pacing" ? Bench::Pacing : arg == "--sound" ? Bench::Sound : Bench::Keys;
   }
-  if (bench == Bench::None) return Fail("say which: --pacing or --sound");
+  if (bench == Bench::None) return Fail("say which: --pacing, --sound or --keys");
   const ParsedCommandLine cl = korvane::ParseDesktopCommandLine(window_args);
   if (cl.action == ParsedCommandLine::Action::Error) return Fail(cl.error);
   if (cl.action != ParsedCommandLine::Action::Run) return Fail("only window options go with a measurement");
   try {
-    return bench == Bench::Pacing ? korvane::RunPacingBench(cl.options, seconds)
-                                  : korvane::RunSoundBench(cl.options, seconds);
+    switch (bench) {
+      case Bench::Pacing:
+        return korvane::RunPacingBench(cl.options, seconds);
+      case Bench::Sound:
+        return korvane::RunSoundBench(cl.options, seconds);
+      default:
+        return korvane::RunKeyBench(cl.options, seconds);
+    }
   } catch (const korvane::MachineStop& stop) {
     return stop.exit_code;
   } catch (const korvane::DesktopUnavailable& e) {

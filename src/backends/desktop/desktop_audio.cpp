@@ -52,6 +52,12 @@ class QuietStderr {
 
 // ---- Opening and closing ---------------------------------------------------------------------
 
+void DesktopMachine::OpenAudioOnce() {
+  if (audio_.tried) return;
+  audio_.tried = true;
+  OpenAudio();
+}
+
 void DesktopMachine::OpenAudio() {
   if (options_.volume == 0) return;  // nothing to hear: no sound card kept busy
   std::optional<QuietStderr> quiet(std::in_place);
@@ -131,6 +137,10 @@ void DesktopMachine::CloseAudioAfterSilence() {
 
 void DesktopMachine::OnSoundQueued(int64_t end_cycles) {
   audio_.sound_end_cycles = std::max(audio_.sound_end_cycles, end_cycles);
+  if (!audio_.tried) {
+    OpenAudioOnce();
+    return;
+  }
   if (!audio_.available || audio_.device != 0) return;
   if (!OpenAudioDevice()) {
     std::fprintf(stderr, "korvane: the sound device cannot be opened again (%s); the game plays on silently\n",

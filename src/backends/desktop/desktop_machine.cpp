@@ -7,6 +7,8 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace korvane {
 
 std::atomic<bool> DesktopMachine::stop_requested_{false};
@@ -16,6 +18,11 @@ namespace {
 
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
+
+int64_t WallClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 double LocalTimeOfDaySeconds() {
   const auto now = std::chrono::system_clock::now();
@@ -30,12 +37,39 @@ double LocalTimeOfDaySeconds() {
 
 std::string DesktopMachine::SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+void DesktopMachine::MarkStartup(const char* step) {
+  if (video_.launch_ns > 0) video_.startup_marks.emplace_back(step, WallClockNs());
+}
+
+void DesktopMachine::ReportFirstFrame() {
+  MarkStartup("first picture");
+  std::string steps;
+  int64_t previous = video_.launch_ns;
+  for (const auto& [step, ns] : video_.startup_marks) {
+    char part[64];
+    std::snprintf(part, sizeof part, "%s%s %.1f", steps.empty() ? "" : ", ", step, (ns - previous) / 1e6);
+    steps += part;
+    previous = ns;
+  }
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const double cpu_ms = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+                        (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+  std::fprintf(stderr, "korvane: first frame %.1f ms after launch (%s ms; %.1f ms of CPU)\n",
+               (previous - video_.launch_ns) / 1e6, steps.c_str(), cpu_ms);
+  std::fprintf(stderr, "korvane: renderer %s (%s; looking at the display took %.2f ms)\n",
+               video_.renderer_name.c_str(), video_.renderer_why.c_str(), video_.probe_ms);
+  video_.launch_ns = 0;
+  video_.startup_marks = {};
+}
+
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
     : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
       rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
+  MarkStartup("to the machine");
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -49,6 +83,7 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));
   }
+  MarkStartup("SDL video");
   try {
     OpenWindow();
   } catch (...) {
@@ -56,8 +91,9 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
     SDL_Quit();
     throw;
   }
-  OpenAudio();
-  Present();
+  // Nothing is presented yet: the first frame is the game's first picture. The sound card
+  // waits until that is on view.
+  MarkStartup("ready");
 }
 
 DesktopMachine::~DesktopMachine() {

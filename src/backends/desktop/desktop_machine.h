@@ -21,6 +21,8 @@
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/game_clock.h"
 #include "backends/desktop/picture_layout.h"
+#include "backends/desktop/renderer_choice.h"
+#include "backends/desktop/sharp_scaler.h"
 #include "backends/desktop/speaker_audio.h"
 #include "platform/machine.h"
 
@@ -101,6 +103,9 @@ class DesktopMachine : public Machine {
   // Waits until `until` or the next event, whichever comes first, handling that event.
   void WaitForEventUntil(Clock::time_point until);
   static std::string SdlError(const char* what);
+  // A step of the start-up done, for the first-frame report.
+  void MarkStartup(const char* step);
+  void ReportFirstFrame();
   // Ctrl+F11 / Ctrl+F12: one step down or up the speed ladder, with the window's message.
   void StepSpeed(int direction);
 
@@ -109,6 +114,14 @@ class DesktopMachine : public Machine {
   PixelRect WindowOnDesktop() const;
   void OpenWindow();
   void CloseWindow();
+  // The renderer the options and the display call for (see renderer_choice.h).
+  void CreateRenderer();
+  void CreateSoftwareRenderer();
+  DisplayFacts ProbeDisplay() const;
+  // GL_RENDERER of an OpenGL renderer; empty for any other.
+  std::string OpenGlRendererName() const;
+  // The picture at the window's size into its texture, the rows that changed.
+  void UpdatePictureTexture(const PixelRect& rect, int source_w, int source_h);
   bool PictureChanged() const;
   // Something is to be shown that the last present did not show.
   bool PictureWaiting() const { return video_.dirty || PictureChanged(); }
@@ -137,6 +150,9 @@ class DesktopMachine : public Machine {
   void HandlePointer(int window_x, int window_y);
 
   // ---- The sound card (desktop_audio.cpp) ----
+  // Opens the sound card the first time it is wanted: after the first picture is on view, or
+  // for the first sound, whichever comes first.
+  void OpenAudioOnce();
   void OpenAudio();
   bool OpenAudioDevice();
   void CloseAudioDevice();
@@ -153,11 +169,13 @@ class DesktopMachine : public Machine {
   struct VideoState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* source_texture = nullptr;
-    SDL_Texture* sharp_texture = nullptr;
-    int source_w = 0, source_h = 0;
-    int sharp_w = 0, sharp_h = 0;
-    bool render_targets = true;
+    std::string renderer_name, renderer_why;  // in use, and why that one
+    double probe_ms = 0;                       // what looking at the display cost
+    // The picture at its size in the window, made by `scaler`.
+    SDL_Texture* picture_texture = nullptr;
+    Uint32 texture_format = SDL_PIXELFORMAT_ARGB8888;
+    int texture_w = 0, texture_h = 0;
+    SharpScaler scaler;
     std::vector<uint8_t> page_colours;
     std::vector<uint32_t> picture;
 
@@ -176,8 +194,9 @@ class DesktopMachine : public Machine {
     double present_wait_ms = 0;  // running mean of how long a present blocked
     bool screenshot_requested = false;
     // KORVANE_LAUNCH_NS (the launch time, ns since the epoch) asks for the time to the first
-    // frame of graphics on stderr; the start-up benchmark sets it.
+    // frame of graphics on stderr, and where it went; the start-up benchmark sets it.
     int64_t launch_ns = 0;
+    std::vector<std::pair<const char*, int64_t>> startup_marks;  // step, wall clock ns
     bool fullscreen = false;
     // The window's message and until when it stands; its picture, made when it changes.
     std::string message;
@@ -200,6 +219,7 @@ class DesktopMachine : public Machine {
   struct AudioState {
     SDL_AudioDeviceID device = 0;
     bool available = false;  // the sound card opened once: it may be opened again
+    bool tried = false;      // the sound card is looked for after the first picture
     SDL_AudioSpec want{};
     // While nothing sounds the device is closed, so the sound thread does not wake the machine
     // a hundred times a second; a sound opens it again. The last queued sound ends here.

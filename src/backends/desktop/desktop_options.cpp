@@ -45,6 +45,12 @@ std::string UsageText() {
          "  --speaker filtered|raw\n"
          "                       speaker sound softened like a real speaker (default) or raw\n"
          "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --palette classic|contrast\n"
+         "                       the colours: the EGA's own (default), or a set in which BLUE,\n"
+         "                       RED and GREEN stay far apart for colour-blind eyes\n"
+         "  --renderer auto|software|accelerated\n"
+         "                       how the picture is drawn: auto (default) uses the GPU where\n"
+         "                       there is one and SDL's software renderer where there is none\n"
          "  --mute               start with the sound muted\n"
          "  --no-config          neither read nor write the settings file\n"
          "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
@@ -91,7 +97,8 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--speed";
+                             name == "--speaker" || name == "--volume" || name == "--renderer" ||
+                             name == "--palette" || name == "--speed";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -150,6 +157,20 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       const auto n = WholeNumber(value, 25, 400);
       if (!n) return fail("--speed takes a whole number 25..400 (percent), not '" + value + "'");
       out.options.speed_percent = *n;
+    } else if (name == "--palette") {
+      const auto palette = PaletteByName(value);
+      if (!palette) return fail("--palette takes classic or contrast, not '" + value + "'");
+      out.options.palette = *palette;
+    } else if (name == "--renderer") {
+      if (value == "auto") {
+        out.options.renderer = RendererChoice::Auto;
+      } else if (value == "software") {
+        out.options.renderer = RendererChoice::Software;
+      } else if (value == "accelerated") {
+        out.options.renderer = RendererChoice::Accelerated;
+      } else {
+        return fail("--renderer takes auto, software or accelerated, not '" + value + "'");
+      }
     } else {
       return fail("unknown option '" + args[i] + "'");
     }

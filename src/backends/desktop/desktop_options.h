@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/presentation_palette.h"
+
 #include "backends/desktop/window_state.h"
 
 namespace korvane {
 
 enum class Aspect { FourThree, Square };
 enum class SpeakerModel { Filtered, Raw };
+// auto: the accelerated renderer where a GPU draws it, SDL's software renderer where OpenGL
+// itself would be drawn in software.
+enum class RendererChoice { Auto, Software, Accelerated };
 
 struct DesktopOptions {
   // Empty: the player's own game directory, ${XDG_DATA_HOME:-~/.local/share}/korvane.
@@ -21,6 +26,8 @@ struct DesktopOptions {
   bool mouse = true;
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
+  RendererChoice renderer = RendererChoice::Auto;
+  PaletteChoice palette = PaletteChoice::Classic;  // the colours on the player's screen
   bool muted = false;  // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;

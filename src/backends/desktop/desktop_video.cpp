@@ -2,8 +2,13 @@
 // sharply scaled between black bars, the display's frames, fullscreen and screenshots.
 #include "backends/desktop/desktop_machine.h"
 
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -45,14 +50,10 @@ void DesktopMachine::OpenWindow() {
   }
   video_.window = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
   if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
+  MarkStartup("window");
   SDL_SetWindowMinimumSize(video_.window, 320, 240);
-  video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!video_.renderer) video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!video_.renderer) throw DesktopUnavailable(SdlError("cannot draw in the window"));
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(video_.renderer, &info) == 0) {
-    video_.render_targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  }
+  CreateRenderer();
+  MarkStartup("renderer");
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(video_.window, &mode) == 0 && mode.refresh_rate >= 30) {
     video_.refresh_period = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
@@ -60,6 +61,128 @@ void DesktopMachine::OpenWindow() {
   SDL_ShowWindow(video_.window);
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  MarkStartup("shown");
+}
+
+// ---- The renderer -----------------------------------------------------------------------------
+
+namespace {
+
+// The index of SDL's software renderer, or -1.
+int SoftwareRendererIndex() {
+  for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0) return i;
+  }
+  return -1;
+}
+
+// Whether the X server offers what a GPU's OpenGL needs: DRI3 or DRI2 (Mesa's drivers) or
+// NV-GLX (NVIDIA's). One request to the server, through the connection SDL has open.
+bool X11ServerOffersGpu(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  const auto query = xlib ? reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension")) : nullptr;
+  if (!query) return true;  // cannot tell: let OpenGL say
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (query(wm.info.x11.display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+bool GpuDeviceNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+}  // namespace
+
+DisplayFacts DesktopMachine::ProbeDisplay() const {
+  DisplayFacts facts;
+  facts.software_gl_requested = SoftwareGlRequested(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
+  const char* driver = SDL_GetCurrentVideoDriver();
+  facts.is_x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (facts.is_x11) {
+    facts.x11_gpu_extension = X11ServerOffersGpu(video_.window);
+  } else {
+    facts.gpu_device = GpuDeviceNode();
+  }
+  return facts;
+}
+
+void DesktopMachine::CreateSoftwareRenderer() {
+  // The window's own framebuffer (shared memory with the X server), not an OpenGL texture.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  video_.renderer = SDL_CreateRenderer(video_.window, SoftwareRendererIndex(), SDL_RENDERER_SOFTWARE);
+}
+
+std::string DesktopMachine::OpenGlRendererName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(video_.renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) {
+    return {};
+  }
+  // The renderer's context is the current one once it is made.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string && SDL_GL_GetCurrentContext() ? get_string(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+void DesktopMachine::CreateRenderer() {
+  const auto before = Clock::now();
+  const GpuHint hint = options_.renderer == RendererChoice::Auto ? GuessGpu(ProbeDisplay()) : GpuHint::Maybe;
+  video_.probe_ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+  const RendererPlan plan = PlanRenderer(options_.renderer, hint);
+  std::string& why = video_.renderer_why;
+  if (plan == RendererPlan::Software) {
+    why = options_.renderer == RendererChoice::Software ? "--renderer software" : "auto: no GPU on this display";
+    CreateSoftwareRenderer();
+    if (!video_.renderer) {
+      // A window system without a framebuffer of its own (Wayland, with this SDL).
+      why += "; no window framebuffer here";
+      SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+      video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+  } else {
+    video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    why = options_.renderer == RendererChoice::Accelerated ? "--renderer accelerated" : "auto: a GPU may be there";
+    const std::string gl = video_.renderer ? OpenGlRendererName() : "";
+    if (!gl.empty()) why += ", OpenGL " + gl;
+    if (plan == RendererPlan::AcceleratedChecked && IsSoftwareGl(gl)) {
+      // OpenGL drawn by the processor: SDL's software renderer does the same for less.
+      SDL_DestroyRenderer(video_.renderer);
+      video_.renderer = nullptr;
+      why += " is software";
+      CreateSoftwareRenderer();
+    }
+    if (!video_.renderer) {
+      why += "; no accelerated renderer";
+      video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!video_.renderer) throw DesktopUnavailable(SdlError("cannot draw in the window"));
+  SDL_RendererInfo info{};
+  video_.texture_format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_GetRendererInfo(video_.renderer, &info) == 0) {
+    video_.renderer_name = info.name ? info.name : "?";
+    // The picture's own layout where the renderer takes it: a plain copy in software.
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB888) video_.texture_format = SDL_PIXELFORMAT_RGB888;
+    }
+  }
 }
 
 void DesktopMachine::CloseWindow() {
@@ -71,10 +194,9 @@ void DesktopMachine::CloseWindow() {
 }
 
 void DesktopMachine::DropTextures() {
-  if (video_.sharp_texture) SDL_DestroyTexture(video_.sharp_texture);
-  if (video_.source_texture) SDL_DestroyTexture(video_.source_texture);
+  if (video_.picture_texture) SDL_DestroyTexture(video_.picture_texture);
   if (video_.message_texture) SDL_DestroyTexture(video_.message_texture);
-  video_.sharp_texture = video_.source_texture = video_.message_texture = nullptr;
+  video_.picture_texture = video_.message_texture = nullptr;
   video_.message_texture_text.clear();
 }
 
@@ -122,52 +244,57 @@ PixelRect DesktopMachine::CurrentPictureRect(int* source_w, int* source_h) {
   return PictureRect(out_w, out_h, sw, sh, options_.aspect);
 }
 
+void DesktopMachine::UpdatePictureTexture(const PixelRect& rect, int source_w, int source_h) {
+  VideoState& v = video_;
+  if (rect.w <= 0 || rect.h <= 0) return;
+  bool whole = false;
+  if (!v.picture_texture || rect.w != v.texture_w || rect.h != v.texture_h) {
+    DropTextures();
+    v.picture_texture =
+        SDL_CreateTexture(v.renderer, v.texture_format, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
+    if (!v.picture_texture) return;
+    SDL_SetTextureBlendMode(v.picture_texture, SDL_BLENDMODE_NONE);
+    v.texture_w = rect.w;
+    v.texture_h = rect.h;
+    whole = true;
+  }
+  // Sharp scaling: enlarged by whole numbers with hard pixel edges, then shrunk smoothly to
+  // the window, so every pixel keeps its size within a fraction; the copy is then one to one.
+  const SharpFactors f = SharpScaleFactors(rect, source_w, source_h);
+  v.scaler.Configure(source_w, source_h, f.x, f.y, rect.w, rect.h);
+  const SharpScaler::Rows rows = v.scaler.Changed(v.picture, whole);
+  if (rows.Empty()) return;
+  const SDL_Rect area{0, rows.first, rect.w, rows.end - rows.first};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(v.picture_texture, &area, &pixels, &pitch) != 0) return;
+  v.scaler.Scale(v.picture, rows, static_cast<uint32_t*>(pixels), pitch / static_cast<int>(sizeof(uint32_t)));
+  SDL_UnlockTexture(v.picture_texture);
+}
+
 void DesktopMachine::Present() {
   VideoState& v = video_;
   const bool graphics = Mode() == ScreenMode::Graphics;
   const bool pointer = graphics && Mouse().installed && Mouse().Visible();
   if (graphics) {
-    ComposeGraphics(Display(), ShownPage(), v.page_colours, v.picture);
+    ComposeGraphics(Display(), ShownPage(), v.page_colours, v.picture, PresentationPalette(options_.palette));
     if (pointer) DrawPointer(v.picture, kScreenWidth, kScreenHeight, Mouse().X(), Mouse().Y());
   } else {
-    ComposeText(Text(), v.picture);
+    ComposeText(Text(), v.picture, PresentationPalette(options_.palette));
   }
   int sw = 0, sh = 0;
   const PixelRect rect = CurrentPictureRect(&sw, &sh);
 
-  if (!v.source_texture || sw != v.source_w || sh != v.source_h) {
-    if (v.source_texture) SDL_DestroyTexture(v.source_texture);
-    v.source_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
-    v.source_w = sw;
-    v.source_h = sh;
+  UpdatePictureTexture(rect, sw, sh);
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h);
+  if (!v.picture_texture || rect.w < out_w || rect.h < out_h) {
+    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);  // the bars
+    SDL_RenderClear(v.renderer);
   }
-  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(v.renderer);
-  if (v.source_texture) {
-    SDL_UpdateTexture(v.source_texture, nullptr, v.picture.data(), sw * static_cast<int>(sizeof(uint32_t)));
-    // Sharp scaling: enlarge by whole numbers with hard pixel edges, then shrink smoothly to
-    // the window, so every pixel keeps its size within a fraction.
-    const SharpFactors f = SharpScaleFactors(rect, sw, sh);
-    SDL_Texture* picture = v.source_texture;
-    if (v.render_targets && (f.x > 1 || f.y > 1)) {
-      const int tw = sw * f.x, th = sh * f.y;
-      if (!v.sharp_texture || tw != v.sharp_w || th != v.sharp_h) {
-        if (v.sharp_texture) SDL_DestroyTexture(v.sharp_texture);
-        v.sharp_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
-        v.sharp_w = tw;
-        v.sharp_h = th;
-        if (v.sharp_texture) SDL_SetTextureScaleMode(v.sharp_texture, SDL_ScaleModeLinear);
-      }
-      if (v.sharp_texture && SDL_SetRenderTarget(v.renderer, v.sharp_texture) == 0) {
-        SDL_SetTextureScaleMode(v.source_texture, SDL_ScaleModeNearest);
-        SDL_RenderCopy(v.renderer, v.source_texture, nullptr, nullptr);
-        SDL_SetRenderTarget(v.renderer, nullptr);
-        picture = v.sharp_texture;
-      }
-    }
-    if (picture == v.source_texture) SDL_SetTextureScaleMode(v.source_texture, SDL_ScaleModeLinear);
+  if (v.picture_texture) {
     const SDL_Rect dest{rect.x, rect.y, rect.w, rect.h};
-    SDL_RenderCopy(v.renderer, picture, nullptr, &dest);
+    SDL_RenderCopy(v.renderer, v.picture_texture, nullptr, &dest);
   }
   if (v.screenshot_requested) {
     v.screenshot_requested = false;
@@ -182,12 +309,8 @@ void DesktopMachine::Present() {
   v.present_wait_ms = 0.8 * v.present_wait_ms + 0.2 * waited_ms;
   if (waited_ms > 1.0) v.vblank_phase = after;  // it returned as the display began a frame
 
-  if (v.launch_ns > 0 && graphics) {
-    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::system_clock::now().time_since_epoch()).count();
-    std::fprintf(stderr, "korvane: first frame %.1f ms after launch\n", (now_ns - v.launch_ns) / 1e6);
-    v.launch_ns = 0;
-  }
+  if (v.launch_ns > 0 && graphics) ReportFirstFrame();
+  if (graphics) OpenAudioOnce();
   v.dirty = false;
   v.shown_mode = Mode();
   v.shown_display_version = Display().Version();

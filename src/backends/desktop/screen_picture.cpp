@@ -6,23 +6,27 @@
 
 namespace korvane {
 
-uint32_t EgaArgb(int colour) { return 0xFF000000u | kEgaPalette[static_cast<size_t>(colour & 15)]; }
+uint32_t EgaArgb(int colour) { return PaletteArgb(kEgaPalette, colour); }
 
-void ComposeGraphics(const DisplayMemory& display, int32_t page, std::vector<uint8_t>& scratch,
-                     std::vector<uint32_t>& argb) {
-  display.CopyPage(page, scratch);
-  argb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  for (size_t i = 0; i < argb.size() && i < scratch.size(); ++i) argb[i] = EgaArgb(scratch[i]);
+uint32_t PaletteArgb(const Palette& palette, int colour) {
+  return 0xFF000000u | palette[static_cast<size_t>(colour & 15)];
 }
 
-void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb) {
-  argb.assign(static_cast<size_t>(kTextPictureWidth) * kTextPictureHeight, EgaArgb(0));
+void ComposeGraphics(const DisplayMemory& display, int32_t page, std::vector<uint8_t>& scratch,
+                     std::vector<uint32_t>& argb, const Palette& palette) {
+  display.CopyPage(page, scratch);
+  argb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  for (size_t i = 0; i < argb.size() && i < scratch.size(); ++i) argb[i] = PaletteArgb(palette, scratch[i]);
+}
+
+void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb, const Palette& palette) {
+  argb.assign(static_cast<size_t>(kTextPictureWidth) * kTextPictureHeight, PaletteArgb(palette, 0));
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int col = 1; col <= TextScreen::kColumns; ++col) {
       const auto c = static_cast<uint8_t>(text.At(row, col));
       const uint8_t attr = text.AttributeAt(row, col);
-      const uint32_t fg = EgaArgb(attr & 15);
-      const uint32_t bg = EgaArgb((attr >> 4) & 7);
+      const uint32_t fg = PaletteArgb(palette, attr & 15);
+      const uint32_t bg = PaletteArgb(palette, (attr >> 4) & 7);
       const uint8_t* glyph = kFont8x16 + static_cast<size_t>(c) * 16;
       for (int y = 0; y < 16; ++y) {
         uint32_t* line = &argb[static_cast<size_t>((row - 1) * 16 + y) * kTextPictureWidth + (col - 1) * 8];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display_memory.h"
+#include "platform/presentation_palette.h"
 #include "platform/text_screen.h"
 
 namespace korvane {
@@ -13,14 +14,16 @@ namespace korvane {
 constexpr int kTextPictureWidth = 640;   // 80 columns of 8 pixels
 constexpr int kTextPictureHeight = 400;  // 25 rows of 16 pixels
 
-// 0xFFRRGGBB for colour number 0..15.
+// 0xFFRRGGBB for colour number 0..15, in the EGA's colours or in `palette`'s.
 uint32_t EgaArgb(int colour);
+uint32_t PaletteArgb(const Palette& palette, int colour);
 
-// The page's 640 x 350 pixels as 0xFFRRGGBB, row by row.
+// The page's 640 x 350 pixels as 0xFFRRGGBB, row by row, in the colours of `palette`.
 void ComposeGraphics(const DisplayMemory& display, int32_t page, std::vector<uint8_t>& scratch,
-                     std::vector<uint32_t>& argb);
+                     std::vector<uint32_t>& argb, const Palette& palette = PresentationPalette(PaletteChoice::Classic));
 // The text screen's 640 x 400 pixels in the 8 x 16 font, the attribute's colours.
-void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb);
+void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb,
+                 const Palette& palette = PresentationPalette(PaletteChoice::Classic));
 
 // The pointer's size and shape: '.' clear, 'B' black outline, 'W' white; the hot spot is the
 // tip at the top left.

@@ -110,14 +110,20 @@ std::optional<std::string> Apply(Settings& s, std::string_view key, std::string_
     return yes_no(&o.muted);
   } else if (key == "mouse") {
     return yes_no(&o.mouse);
-  } else if (key == "palette") {
-    if (v == "classic") {
-      s.palette = Palette::Classic;
-    } else if (v == "contrast") {
-      s.palette = Palette::Contrast;
+  } else if (key == "renderer") {
+    if (v == "auto") {
+      o.renderer = RendererChoice::Auto;
+    } else if (v == "software") {
+      o.renderer = RendererChoice::Software;
+    } else if (v == "accelerated") {
+      o.renderer = RendererChoice::Accelerated;
     } else {
-      return "palette takes classic or contrast";
+      return "renderer takes auto, software or accelerated";
     }
+  } else if (key == "palette") {
+    const auto palette = PaletteByName(v);
+    if (!palette) return "palette takes classic or contrast";
+    o.palette = *palette;
   } else if (key == "window-width") {
     if (auto why = number(320, 16384, &s.window.width)) return why;
     width_seen = true;
@@ -222,8 +228,15 @@ std::string SettingsText(const Settings& s) {
       << "mute = " << YesNoText(o.muted) << "\n"
       << "# Play with the mouse: yes, or no for the keyboard only.\n"
       << "mouse = " << YesNoText(o.mouse) << "\n"
+      << "# How the picture is drawn: auto (the GPU where there is one, SDL's software renderer\n"
+         "# where OpenGL would be drawn in software), software or accelerated.\n"
+      << "renderer = "
+      << (o.renderer == RendererChoice::Software      ? "software"
+          : o.renderer == RendererChoice::Accelerated ? "accelerated"
+                                                      : "auto")
+      << "\n"
       << "# The colours: classic or contrast.\n"
-      << "palette = " << (s.palette == Palette::Contrast ? "contrast" : "classic") << "\n"
+      << "palette = " << PaletteName(o.palette) << "\n"
       << "\n"
       << "# The window as it was left; the game writes these lines when it ends.\n";
   AppendWindowLines(out, s.window, s.window.sized);

@@ -15,11 +15,8 @@
 
 namespace korvane {
 
-enum class Palette { Classic, Contrast };
-
 struct Settings {
   DesktopOptions options;  // its game_dir is not a setting
-  Palette palette = Palette::Classic;
   WindowState window;
 };
 

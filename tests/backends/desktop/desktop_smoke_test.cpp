@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -531,6 +532,65 @@ class Player {
   return ::testing::AssertionSuccess();
 }
 
+// The pixels of a PNG file as 0xRRGGBB, or nothing while it cannot be read whole.
+std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, int* width, int* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  std::vector<uint32_t> out(static_cast<size_t>(image.width) * image.height);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = (rgb[3 * i] << 16) | (rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return out;
+}
+
+// The player's Ctrl+F5 screenshot of the board choice (known by `on_view`), the game started
+// with `args`.
+::testing::AssertionResult BoardChoiceScreenshot(const std::vector<std::string>& args, GameShot* shot,
+                                                 const std::function<bool(const GameShot&)>& on_view) {
+  std::string name;
+  for (const auto& a : args) name += a;
+  const auto folder = std::filesystem::temp_directory_path() / ("korvane-shots-" + std::to_string(getpid()) + name);
+  std::filesystem::remove_all(folder);
+  setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+  std::vector<std::string> game_args = {"--no-mouse"};
+  game_args.insert(game_args.end(), args.begin(), args.end());
+  GameWindow game(game_args);
+  unsetenv("XDG_PICTURES_DIR");
+  X11 x;
+  if (!x.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
+  const auto w = game.FindWindow();
+  if (!w) return ::testing::AssertionFailure() << "no window with " << name;
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!on_view(GameShot{x.Capture(*w, 640, 480)})) {
+    if (std::chrono::steady_clock::now() > until) return ::testing::AssertionFailure() << "no board choice";
+    std::this_thread::sleep_for(50ms);
+  }
+  RunCommand("xdotool key --window " + std::to_string(*w) + " ctrl+F5");
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      int width = 0, height = 0;
+      if (auto pixels = ReadPng(entry.path(), &width, &height)) {
+        x.Close(*w);
+        game.WaitExit(5s);
+        std::filesystem::remove_all(folder);
+        if (width != 640 || height != 480) {
+          return ::testing::AssertionFailure() << "screenshot of " << width << " x " << height;
+        }
+        shot->pixels = std::move(*pixels);
+        return ::testing::AssertionSuccess();
+      }
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  std::filesystem::remove_all(folder);
+  return ::testing::AssertionFailure() << "no screenshot with " << name;
+}
+
 // With the mouse, the system pointer left outside the window: BLUE's turn puts the game's
 // pointer at the board centre and the undo puts it there again, but the system pointer stays
 // where the player left it; brought over the window, the game's pointer follows it.
@@ -678,6 +738,33 @@ TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
   auto mouse = std::async(std::launch::async, ShowThePointerInBluesTurn);
   EXPECT_TRUE(keyboard.get()) << "(keyboard play)";
   EXPECT_TRUE(mouse.get()) << "(mouse play)";
+}
+
+TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // Here the accelerated renderer is OpenGL drawn in software: a real one, all the same.
+  GameShot software, accelerated;
+  ASSERT_TRUE(BoardChoiceScreenshot({"--renderer", "software"}, &software, ShowsTheBoardChoice));
+  ASSERT_TRUE(BoardChoiceScreenshot({"--renderer", "accelerated"}, &accelerated, ShowsTheBoardChoice));
+  EXPECT_TRUE(ShowsTheBoardChoice(software));
+  size_t differ = 0;
+  for (size_t i = 0; i < software.pixels.size(); ++i) differ += software.pixels[i] != accelerated.pixels[i];
+  EXPECT_EQ(differ, 0u) << "pixels of 640 x 480 that differ";
+}
+
+TEST(DesktopSmokeInner, TheContrastPaletteIsWhatTheWindowAndItsScreenshotShow) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // The contrast palette's BLUE, RED and GREEN, where the board choice shows the small board
+  // 3's pieces.
+  constexpr uint32_t kContrastBlue = 0x3423A6, kContrastRed = 0xAB3600, kContrastGreen = 0x12A797;
+  auto contrast_choice = [&](const GameShot& s) {
+    return Near(s.At(349, 87), kContrastBlue, 10) && Near(s.At(358, 87), kContrastRed, 10) &&
+           Near(s.At(367, 87), kContrastGreen, 10);
+  };
+  GameShot shot;
+  ASSERT_TRUE(BoardChoiceScreenshot({"--palette", "contrast"}, &shot, contrast_choice));
+  EXPECT_TRUE(contrast_choice(shot));
+  EXPECT_FALSE(ShowsTheBoardChoice(shot));
 }
 
 TEST(DesktopSmokeInner, TheSystemPointerIsThePlayers) {
@@ -869,7 +956,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                                   kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 9 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

@@ -369,7 +369,11 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_FALSE(all.options.mouse);
   EXPECT_EQ(all.options.speaker, SpeakerModel::Raw);
   EXPECT_EQ(all.options.volume, 0);
+  EXPECT_EQ(parse({"--renderer", "software"}).options.renderer, RendererChoice::Software);
+  EXPECT_EQ(parse({"--renderer=accelerated"}).options.renderer, RendererChoice::Accelerated);
+  EXPECT_EQ(parse({"--renderer", "auto"}).options.renderer, RendererChoice::Auto);
   const auto plain = parse({});
+  EXPECT_EQ(plain.options.renderer, RendererChoice::Auto);
   EXPECT_EQ(plain.action, A::Run);
   EXPECT_EQ(plain.options.volume, 50);
   EXPECT_EQ(plain.options.aspect, Aspect::FourThree);
@@ -377,13 +381,13 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(parse({"--version"}).action, A::Version);
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--frobnicate"}, {"--volume", "101"}, {"--volume"}, {"--scale", "0"}, {"--scale", "2x"},
-           {"--aspect", "wide"}, {"--speaker", "loud"}, {"--fullscreen=yes"}, {"game.sav"},
+           {"--aspect", "wide"}, {"--speaker", "loud"}, {"--renderer", "opengl"}, {"--renderer"}, {"--fullscreen=yes"}, {"game.sav"},
            // The measurements live in korvane_desktop_bench, not in the game.
            {"--pacing-test", "5"}, {"--sound-test", "5"}}) {
     EXPECT_EQ(parse(bad).action, A::Error) << bad[0];
   }
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",
-                             "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
+                             "--renderer", "--palette", "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
 }

@@ -115,7 +115,8 @@ TEST(SettingsText, EverySettingAndTheWindowComeBackAsTheyWere) {
   s.options.speaker = SpeakerModel::Raw;
   s.options.muted = true;
   s.options.mouse = false;
-  s.palette = Palette::Contrast;
+  s.options.renderer = RendererChoice::Software;
+  s.options.palette = PaletteChoice::Contrast;
   s.window = Window(1000, 700, -20, 35, true);
   for (const Settings& given : {Settings{}, s}) {
     const ParsedSettings back = ParseSettings(SettingsText(given));
@@ -128,7 +129,8 @@ TEST(SettingsText, EverySettingAndTheWindowComeBackAsTheyWere) {
     EXPECT_EQ(o.speaker, given.options.speaker);
     EXPECT_EQ(o.muted, given.options.muted);
     EXPECT_EQ(o.mouse, given.options.mouse);
-    EXPECT_EQ(back.settings.palette, given.palette);
+    EXPECT_EQ(o.renderer, given.options.renderer);
+    EXPECT_EQ(o.palette, given.options.palette);
     EXPECT_EQ(back.settings.window, given.window);
   }
 }
@@ -203,7 +205,7 @@ TEST(SettingsText, LeavingRewritesOnlyTheWindowsLines) {
   EXPECT_EQ(full, std::string(left).replace(left.find("fullscreen = no"), 15, "fullscreen = yes"));
   const ParsedSettings back = ParseSettings(full);
   EXPECT_EQ(back.settings.window, Window(1280, 960, 10, 20, true));
-  EXPECT_EQ(back.settings.palette, Palette::Contrast);
+  EXPECT_EQ(back.settings.options.palette, PaletteChoice::Contrast);
   EXPECT_EQ(back.faults.size(), 2u);  // the player's two bad lines, still there to be mended
 }
 
@@ -220,6 +222,8 @@ TEST_F(PlayerHome, TheCommandLineWinsOverTheFileForThatRun) {
   EXPECT_EQ(o.speaker, SpeakerModel::Raw);
   EXPECT_TRUE(o.muted);
   EXPECT_FALSE(o.mouse);
+  EXPECT_EQ(o.palette, PaletteChoice::Contrast);
+  EXPECT_EQ(Start({"--palette", "classic"}).command_line.options.palette, PaletteChoice::Classic);
   EXPECT_TRUE(said_.empty()) << said_;
   // On leaving the window is added; what the command line said is not written.
   Leave(run, Window(700, 500, 5, 6));
