@@ -255,6 +255,7 @@
 
   Module.korvanePage = {
     mouseWanted: () => mouse,
+    contrastWanted: () => params.get("palette") === "contrast",
     pacingSeconds: () => Math.max(0, Math.min(3600, parseInt(params.get("pacing") || "0", 10) || 0)),
     canvasSize: () => {
       running = true;

@@ -24,7 +24,7 @@ EM_JS(double, korvane_js_time_of_day, (), {
 });
 
 WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
-    : Machine(std::move(game_dir)), start_ms_(emscripten_get_now()),
+    : Machine(std::move(game_dir)), palette_(PresentationPalette(options.palette)), start_ms_(emscripten_get_now()),
       start_time_of_day_(std::clamp(korvane_js_time_of_day(), 0.0, 86399.999)) {
   Mouse().installed = options.mouse;
 }
@@ -112,10 +112,10 @@ void WebMachine::Present() {
   const bool graphics = Mode() == ScreenMode::Graphics;
   const bool pointer = graphics && Mouse().installed && Mouse().Visible();
   if (graphics) {
-    ComposeGraphics(Display(), ShownPage(), page_colours_, picture_);
+    ComposeGraphics(Display(), ShownPage(), page_colours_, picture_, palette_);
     if (pointer) DrawPointer(picture_, kScreenWidth, kScreenHeight, Mouse().X(), Mouse().Y());
   } else {
-    ComposeText(Text(), picture_);
+    ComposeText(Text(), picture_, palette_);
   }
   const int sw = kScreenWidth;
   const int sh = graphics ? kScreenHeight : kTextPictureHeight;

@@ -12,11 +12,14 @@
 #include "backends/web/web_keys.h"
 #include "backends/web/web_sound.h"
 #include "platform/machine.h"
+#include "platform/presentation_palette.h"
 
 namespace korvane {
 
 struct WebOptions {
   bool mouse = true;  // ?nomouse plays with the keyboard only
+  // ?palette=contrast shows the colour numbers in colours a colour-blind player tells apart.
+  PaletteChoice palette = PaletteChoice::Classic;
 };
 
 class WebMachine : public Machine {
@@ -47,6 +50,7 @@ class WebMachine : public Machine {
   void OnSoundQueued(int64_t end_cycles) override;
 
  private:
+  const Palette& palette_;
   // The clock as the machine itself reads it (NowCycles is the game's reading).
   int64_t Now() const;
   bool PictureChanged() const;

@@ -14,6 +14,7 @@ namespace {
 korvane::WebMachine* machine = nullptr;
 
 EM_JS(int, korvane_js_mouse_wanted, (), { return Module.korvanePage.mouseWanted() ? 1 : 0; });
+EM_JS(int, korvane_js_contrast_wanted, (), { return Module.korvanePage.contrastWanted() ? 1 : 0; });
 EM_JS(int, korvane_js_pacing_seconds, (), { return Module.korvanePage.pacingSeconds(); });
 EM_JS(void, korvane_js_canvas_size, (int* wh), {
   const s = Module.korvanePage.canvasSize();
@@ -93,7 +94,9 @@ EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
 }  // extern "C"
 
 int main() {
-  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0});
+  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0,
+                                     .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
+                                                                                  : korvane::PaletteChoice::Classic});
   int wh[2] = {640, 480};
   korvane_js_canvas_size(wh);
   m.Resize(wh[0], wh[1]);
