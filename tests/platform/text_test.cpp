@@ -7,19 +7,12 @@
 
 #include "backends/headless/headless_machine.h"
 #include "platform/fonts.h"
+#include "support/memory_bytes.h"
 
 namespace korvane {
 namespace {
 
-// Every byte of every plane, to show that a drawing left memory alone.
-std::vector<uint8_t> AllOfMemory(const DisplayMemory& memory) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(4 * kPlaneBytes);
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int64_t a = 0; a < kPlaneBytes; ++a) bytes.push_back(memory.PlaneByte(a, plane));
-  }
-  return bytes;
-}
+using test::AllOfMemory;
 
 void SelectFont(Machine& m, int height) {
   if (height == 8) m.SelectFont8x8();

@@ -11,18 +11,12 @@
 #include "backends/headless/headless_machine.h"
 #include "platform/drawing_reference.h"
 #include "platform/fonts.h"
+#include "support/memory_bytes.h"
 
 namespace korvane {
 namespace {
 
-std::vector<uint8_t> AllOfMemory(const DisplayMemory& memory) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(4 * kPlaneBytes);
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int64_t a = 0; a < kPlaneBytes; ++a) bytes.push_back(memory.PlaneByte(a, plane));
-  }
-  return bytes;
-}
+using test::AllOfMemory;
 
 // Pages where whole lines, parts of lines or nothing lie inside memory.
 constexpr int32_t kPages[] = {kPage0, kPage1, kPlaneBytes - 350 * kBytesPerLine + 3, kPlaneBytes - 41,
