@@ -17,7 +17,7 @@ constexpr int kPollsBeforeIdle = 10;
 void Machine::FlushKeys() { keyboard_.Clear(); }
 
 void Machine::NoteEmptyPoll() {
-  if (++empty_polls_ > kPollsBeforeIdle) IdlePoll();
+  if (++empty_polls_ > kPollsBeforeIdle) PassIdleTime();
 }
 
 InputReport Machine::PollInput(int16_t mouse_in_use) {
@@ -45,7 +45,7 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     auto key = keyboard_.Pop();
     if (!key) {
       ++empty_polls_;
-      IdlePoll();
+      PassIdleTime();
       continue;
     }
     empty_polls_ = 0;
@@ -58,28 +58,63 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
   }
 }
 
-int16_t Machine::MouseDetect() { return mouse_.Detect(); }
+int16_t Machine::MouseDetect() {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
+  return mouse_.Detect();
+}
 void Machine::MouseShow() { mouse_.Show(); }
 void Machine::MouseHide() { mouse_.Hide(); }
 void Machine::MouseGetPosition(int16_t& x, int16_t& y) const {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   x = mouse_.X();
   y = mouse_.Y();
 }
 void Machine::MouseSetPosition(int16_t x, int16_t y) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   mouse_.SetPosition(x, y);
   OnMouseWarped();
 }
 void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   mouse_.Confine(x_min, y_min, x_max, y_max);
 }
 
 // ---- Clock and waits -----------------------------------------------------------------------
 
+void Machine::PassTimeUntil(int64_t cycles) {
+  if (watcher_ == nullptr) return SleepUntil(cycles);
+  watcher_->BeforeStep(*this);
+  try {
+    SleepUntil(cycles);
+  } catch (const MachineStop&) {
+    watcher_->StoppedInStep(*this);
+    throw;
+  }
+  watcher_->AfterStep(*this, false, cycles);
+}
+
+void Machine::PassIdleTime() {
+  if (watcher_ == nullptr) return IdlePoll();
+  watcher_->BeforeStep(*this);
+  try {
+    IdlePoll();
+  } catch (const MachineStop&) {
+    watcher_->StoppedInStep(*this);
+    throw;
+  }
+  watcher_->AfterStep(*this, true, 0);
+}
+
+void Machine::MarkMoment(Moment moment) {
+  if (watcher_ != nullptr) watcher_->OnMoment(*this, moment);
+  OnMoment(moment);
+}
+
 void Machine::WaitTickChanges(int64_t n) {
   empty_polls_ = 0;
   if (n <= 0) return;
   const int64_t tick = NowCycles() / kCyclesPerTick;
-  SleepUntil((tick + n) * kCyclesPerTick);
+  PassTimeUntil((tick + n) * kCyclesPerTick);
 }
 
 void Machine::WaitSeconds(int16_t n) { WaitTickChanges(static_cast<int64_t>(n) * 18); }
@@ -90,7 +125,7 @@ void Machine::WaitLines(int32_t n) {
   if (n <= 0) return;
   const int64_t line_rate = static_cast<int64_t>(kLinesPerSecond);
   const int64_t line = (NowCycles() * line_rate) / kPitHz;
-  SleepUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
+  PassTimeUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
 }
 
 uint32_t Machine::TickCount() { return static_cast<uint32_t>(NowCycles() / kCyclesPerTick); }
@@ -112,7 +147,7 @@ void Machine::PlayMusic(std::string_view music_string) {
   OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;
-    SleepUntil(end);
+    PassTimeUntil(end);
   }
 }
 

@@ -22,6 +22,7 @@ class MouseDriver {
   void SetPosition(int x, int y);  // kept inside the confining rectangle
   void Confine(int x_min, int y_min, int x_max, int y_max);
   int16_t TakePresses(int button);  // 0 left, 1 right: the count since the last query, reset
+  int16_t Presses(int button) const { return button == 0 || button == 1 ? presses_[button] : 0; }
 
   // What the hardware side (a backend) reports.
   void OnMove(int x, int y) { SetPosition(x, y); }
