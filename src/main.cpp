@@ -3,7 +3,7 @@
 
 #include "backends/desktop/desktop_main.h"
 #include "backends/headless/headless_main.h"
-#include "game/program.h"
+#include "game/program_start.h"
 
 int main(int argc, char** argv) {
   const korvane::Program program = [](korvane::Machine& m) { return korvane::ProgramStart(m); };

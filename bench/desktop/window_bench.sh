@@ -4,19 +4,25 @@
 #   - CPU used while the game waits for a key (over 10 s; goal: at most 1% of one core),
 #   - peak memory,
 #   - pacing of a fixed sequence of the game's waits against the clock (goal: within one
-#     display frame, 16.7 ms, over 60 s).
-# Usage: bench/desktop/window_bench.sh [BUILD_DIR] [PACING_SECONDS]
+#     display frame, 16.7 ms, over 60 s),
+#   - how soon clicks and tones are heard after they are given, and whether whole.
+# The first three are of the game itself; the last two of korvane_desktop_bench.
+# Usage: bench/desktop/window_bench.sh [BUILD_DIR] [PACING_SECONDS] [SOUND_SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$here/build}
 pacing_seconds=${2:-60}
+sound_seconds=${3:-20}
 korvane=$build/korvane
-[ -x "$korvane" ] || { echo "no $korvane: build first" >&2; exit 1; }
+desktop_bench=$build/bench/korvane_desktop_bench
+for program in "$korvane" "$desktop_bench"; do
+  [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
+done
 command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 1; }
 
 if [ -z "${KORVANE_BENCH_INNER:-}" ]; then
   exec env KORVANE_BENCH_INNER=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-    xvfb-run -a -s '-screen 0 1920x1080x24' "$0" "$build" "$pacing_seconds"
+    xvfb-run -a -s '-screen 0 1920x1080x24' "$0" "$build" "$pacing_seconds" "$sound_seconds"
 fi
 
 gamedir=$(mktemp -d)
@@ -45,4 +51,7 @@ kill -TERM $pid
 wait $pid && echo "  SIGTERM: exit code 0" || echo "  SIGTERM: exit code $?"
 
 echo "== pacing of the game's waits over $pacing_seconds s"
-"$korvane" --dir "$gamedir" --pacing-test "$pacing_seconds" | sed 's/^/  /'
+"$desktop_bench" --pacing "$pacing_seconds" --dir "$gamedir" | sed 's/^/  /'
+
+echo "== sound over $sound_seconds s (audio driver: $SDL_AUDIODRIVER)"
+"$desktop_bench" --sound "$sound_seconds" --dir "$gamedir" | sed 's/^/  /'

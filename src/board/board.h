@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "board/game_state.h"
+#include "state/game.h"
+#include "view/pictures.h"
 
 namespace korvane {
 

@@ -3,6 +3,9 @@
 // move, turns it square by square with the capture animation.
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {
@@ -37,7 +40,7 @@ bool Tried(Direction direction, int column, int row) {
   return false;
 }
 
-bool OnBoard(int column, int row) { return column >= 1 && column <= 16 && row >= 1 && row <= 11; }
+bool OnBoard(int column, int row) { return column >= 1 && column <= kBoardColumns && row >= 1 && row <= kBoardRows; }
 
 Picture FirstFrame(int mover) {
   switch (mover) {

@@ -4,21 +4,22 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
 #include "platform/strings.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {
 
 void ShowCounts(Game& g) {
   PieceCounts counts;
-  for (int column = 1; column <= 16; ++column) {
-    for (int row = 1; row <= 11; ++row) {
-      const int colour = ReadCell(g, column, row);
-      if (colour == kBlueColour) ++counts.blue;
-      if (colour == kRedColour) ++counts.red;
-      if (colour == kGreenColour) ++counts.green;
-    }
-  }
+  ForEachSquare([&](int column, int row) {
+    const int colour = ReadCell(g, column, row);
+    if (colour == kBlueColour) ++counts.blue;
+    if (colour == kRedColour) ++counts.red;
+    if (colour == kGreenColour) ++counts.green;
+  });
   g.counts = counts;
 
   g.m.SelectFont8x8();

@@ -1,6 +1,9 @@
 // The board grid on the screen: the column and row tables, reading a square at one of its
 // sample points, drawing a square picture, and finding the square under a pixel.
 #include "board/board.h"
+#include "platform/machine.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
 
 namespace korvane {
 
@@ -27,13 +30,12 @@ int ReadCell(const Game& g, int column, int row, SamplePoint point) {
 }
 
 void DrawCell(Game& g, int column, int row, Picture picture) {
-  if (column < 1 || column > 16 || row < 1 || row > 11) return;
+  if (column < 1 || column > kBoardColumns || row < 1 || row > kBoardRows) return;
   g.m.PutImage(g.pictures.Square(picture), g.geometry.ColumnX[column], g.geometry.RowY[row]);
 }
 
 void ClearBoard(Game& g) {
-  for (int column = 1; column <= 16; ++column)
-    for (int row = 1; row <= 11; ++row) DrawCell(g, column, row, Picture::Empty);
+  ForEachSquare([&](int column, int row) { DrawCell(g, column, row, Picture::Empty); });
 }
 
 void SquareAtPixel(const Game& g, int x, int y, int16_t& column, int16_t& row) {

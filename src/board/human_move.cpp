@@ -2,6 +2,8 @@
 // with its captures, and taking back a placement that captured nothing.
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
+#include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {

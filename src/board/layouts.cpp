@@ -2,6 +2,9 @@
 // at random on boards 5, 6 and 7.
 #include "board/board.h"
 #include "board/layout_table.h"
+#include "platform/machine.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
 
 namespace korvane {
 
@@ -16,8 +19,8 @@ void RandomPlacement(Game& g, Picture picture) {
   // running state, so attempts within one tick still move on and the search always ends.
   for (;;) {
     SeedFromClock(g);
-    const int column = static_cast<int>(g.m.Rng().Fraction() * 16) + 1;
-    const int row = static_cast<int>(g.m.Rng().Fraction() * 11) + 1;
+    const int column = static_cast<int>(g.m.Rng().Fraction() * kBoardColumns) + 1;
+    const int row = static_cast<int>(g.m.Rng().Fraction() * kBoardRows) + 1;
     if (ReadCell(g, column, row, SamplePoint::Corner) == kEmptyColour) {
       DrawCell(g, column, row, picture);
       return;
@@ -38,13 +41,11 @@ void LayBoard(Game& g) {
   }
   if (g.BoardNumber < 1 || g.BoardNumber > kStoredBoards) return;
   const BoardLayout& layout = kLayoutTable[g.BoardNumber - 1];
-  for (int column = 1; column <= 16; ++column) {
-    for (int row = 1; row <= 11; ++row) {
-      Picture picture;
-      const int value = layout[column - 1][row - 1];
-      if (value != 0 && PictureForColour(value, picture)) DrawCell(g, column, row, picture);
-    }
-  }
+  ForEachSquare([&](int column, int row) {
+    Picture picture;
+    const int value = layout[column - 1][row - 1];
+    if (value != 0 && PictureForColour(value, picture)) DrawCell(g, column, row, picture);
+  });
   if (g.BoardNumber == 5 || g.BoardNumber == 6) {
     for (int k = 0; k < 12; ++k) {
       SeedFromClock(g);

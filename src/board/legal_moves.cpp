@@ -4,19 +4,17 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "state/board_order.h"
 
 namespace korvane {
 
 void ScanLegalMoves(Game& g) {
   g.legal_moves = LegalMoveList{};
-  struct Square {
-    int16_t column, row;
-  };
   std::array<Square, 201> empty{};
   int empty_count = 0;
-  for (int16_t column = 1; column <= 16; ++column)
-    for (int16_t row = 1; row <= 11; ++row)
-      if (ReadCell(g, column, row) == kEmptyColour) empty[empty_count++] = {column, row};
+  ForEachSquare([&](int16_t column, int16_t row) {
+    if (ReadCell(g, column, row) == kEmptyColour) empty[empty_count++] = {column, row};
+  });
 
   LegalMoveList& list = g.legal_moves;
   for (int k = 0; k < empty_count; ++k) {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "board/game_state.h"
+#include "state/game.h"
 
 namespace korvane {
 

@@ -4,8 +4,9 @@
 
 #include "board/board.h"
 #include "game/game_flow.h"
-#include "platform/strings.h"
+#include "platform/machine.h"
 #include "view/pictures.h"
+#include "view/question.h"
 #include "view/sounds.h"
 
 namespace korvane {
@@ -75,13 +76,10 @@ void ToggleSound(Game& g) {
 std::optional<GameEnd> AskNewOrQuit(Game& g) {
   Machine& m = g.m;
   if (g.MouseInUse != 0) m.MouseHide();
-  SaveNoticeArea(m, g.pictures);
-  m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
-  m.TextAtPixel(g.NewGameAsked == 0 ? "QUIT GAME? (Y/N)" : "NEW GAME? (Y/N)", static_cast<int16_t>(g.ColumnX()[7] + 4),
-                static_cast<int16_t>(g.RowY()[6] + 5), 15, 5);
-  std::string answer = m.WaitKeyFrom("YynN");
-  UpperCaseInPlace(answer);
-  if (answer == "Y") return g.NewGameAsked == 1 ? GameEnd::NewGame : GameEnd::Quit;
+  OpenQuestion(m, g.pictures);
+  if (AskYesNo(m, g.NewGameAsked == 0 ? "QUIT GAME? (Y/N)" : "NEW GAME? (Y/N)")) {
+    return g.NewGameAsked == 1 ? GameEnd::NewGame : GameEnd::Quit;
+  }
 
   RestoreNoticeArea(m, g.pictures);
   if (g.MouseInUse != 0) m.MouseShow();
@@ -92,9 +90,7 @@ std::optional<GameEnd> AskNewOrQuit(Game& g) {
 GameEnd AskPlayAgain(Game& g) {
   Machine& m = g.m;
   m.PutImage(g.pictures.play_again_banner, g.ColumnX()[7], g.RowY()[6]);
-  std::string answer = m.WaitKeyFrom("YyNn");
-  UpperCaseInPlace(answer);
-  return answer == "Y" ? GameEnd::NewGame : GameEnd::Quit;
+  return WaitYesNo(m) ? GameEnd::NewGame : GameEnd::Quit;
 }
 
 }  // namespace korvane

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "board/game_state.h"
+#include "state/game.h"
 
 namespace korvane {
 

@@ -3,7 +3,8 @@
 
 #include "board/board.h"
 #include "game/game_flow.h"
-#include "game/program.h"
+#include "game/program_start.h"
+#include "platform/machine.h"
 #include "view/pictures.h"
 #include "view/popup.h"
 

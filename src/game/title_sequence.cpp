@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/game_flow.h"
+#include "platform/machine.h"
 #include "view/pictures.h"
 #include "view/popup.h"
 #include "view/sounds.h"

@@ -3,29 +3,26 @@
 #include "board/board.h"
 #include "board/moves.h"
 #include "game/game_flow.h"
+#include "platform/input_waits.h"
+#include "platform/machine.h"
 #include "players/computer.h"
 #include "records/records.h"
+#include "state/board_order.h"
 #include "view/pictures.h"
+#include "view/pointer.h"
 #include "view/sounds.h"
 
 namespace korvane {
 
 namespace {
 
-void DiscardPolls(Game& g) {
-  for (int i = 0; i < 10; ++i) g.last_input = g.m.PollInput(g.MouseInUse);
-}
-
+// Sets EmptySquareFound; the walk stops at the first empty square.
 bool BoardHasEmptySquare(Game& g) {
   g.EmptySquareFound = 0;
-  for (int column = 1; column <= 16 && g.EmptySquareFound == 0; ++column) {
-    for (int row = 1; row <= 11; ++row) {
-      if (ReadCell(g, column, row) == kEmptyColour) {
-        g.EmptySquareFound = 1;
-        break;
-      }
-    }
-  }
+  ForEachSquare([&](int column, int row) {
+    if (ReadCell(g, column, row) == kEmptyColour) g.EmptySquareFound = 1;
+    return g.EmptySquareFound == 0;
+  });
   return g.EmptySquareFound != 0;
 }
 
@@ -77,19 +74,17 @@ GameEnd TurnCycle(Game& g) {
   // Ready: the key-wait banner until any key or button.
   SaveNoticeArea(m, g.pictures);
   m.PutImage(g.pictures.key_wait_banner, g.ColumnX()[7], g.RowY()[6]);
-  DiscardPolls(g);
-  do {
-    g.last_input = m.PollInput(g.MouseInUse);
-  } while (!g.last_input.Any());
+  DiscardPolls(m, g.MouseInUse);
+  g.last_input = WaitAnyInput(m, g.MouseInUse);
   RestoreNoticeArea(m, g.pictures);
 
   FirstPlayerDraw(g);
 
   for (;;) {
     // Keys pressed during the last turn do not count.
-    DiscardPolls(g);
-    BoardHasEmptySquare(g);
-    if (g.GameOver == 1 || g.EmptySquareFound == 0) {
+    DiscardPolls(m, g.MouseInUse);
+    const bool board_full = !BoardHasEmptySquare(g);
+    if (g.GameOver == 1 || board_full) {
       EndNote(m, g.MusicString, g.SoundOff);
       ShowCounts(g);
       EndGame(g);
@@ -139,9 +134,7 @@ TurnEnd HumanTurn(Game& g) {
     g.CursorColumn = 1;
     DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);
   } else {
-    m.MouseConfine(44, 59, 584, 320);
-    m.MouseSetPosition(300, 160);
-    m.MouseShow();
+    ShowPointerInPlayArea(m);
   }
   return CommandLoop(g);
 }

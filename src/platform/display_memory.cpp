@@ -45,13 +45,6 @@ void DisplayMemory::SetColour(int32_t page, int x, int y, int colour) {
   ++version_;
 }
 
-void DisplayMemory::WritePlaneBits(int64_t address, int plane, uint8_t bits, uint8_t mask) {
-  if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return;
-  uint8_t& byte = planes_[plane][address];
-  byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
-  ++version_;
-}
-
 void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits,
                                    int64_t count) {
   if (count <= 0 || plane < -1 || plane > 3) return;

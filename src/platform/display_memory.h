@@ -25,9 +25,7 @@ class DisplayMemory {
   uint8_t Colour(int32_t page, int x, int y) const;
   void SetColour(int32_t page, int x, int y, int colour);
 
-  // Raw plane access as the picture loader uses it: `mask` selects the bits of the byte at
-  // `address` in `plane` that take the bits of `bits`. Addresses outside memory are ignored.
-  void WritePlaneBits(int64_t address, int plane, uint8_t bits, uint8_t mask);
+  // The byte at `address` in `plane`, 0 outside memory.
   uint8_t PlaneByte(int64_t address, int plane) const;
 
   // One decoded picture line: `count` plane bytes from `bits`, for the line starting at byte

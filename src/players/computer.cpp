@@ -6,6 +6,9 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "platform/machine.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {
@@ -63,9 +66,9 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
 
   std::array<Candidate, 201> candidates{};  // entries 1..count
   int count = 0;
-  for (int16_t column = 1; column <= 16; ++column)
-    for (int16_t row = 1; row <= 11; ++row)
-      if (ReadCell(g, column, row) == kEmptyColour) candidates[++count] = {column, row, 0};
+  ForEachSquare([&](int16_t column, int16_t row) {
+    if (ReadCell(g, column, row) == kEmptyColour) candidates[++count] = {column, row, 0};
+  });
 
   bool any = false;
   for (int k = 1; k <= count; ++k) {

@@ -1,7 +1,7 @@
 // RED's and GREEN's turn: one greedy rule for both.
 #pragma once
 
-#include "board/game_state.h"
+#include "state/game.h"
 
 namespace korvane {
 
@@ -9,8 +9,9 @@ namespace korvane {
 // for the square's position and blocked neighbours.
 int AdjustedScore(const Game& g, int column, int row, int captures);
 
-// The evaluation of a turn for CurrentPlayer, reading the screen only: the best square by
-// adjusted score, the later one on a tie. False when no square captures.
+// The evaluation of a turn for CurrentPlayer: the best square by adjusted score, the later
+// one on a tie; false when no square captures. Draws nothing, but it weighs every empty square
+// in MoveColumn and MoveRow, which are left on the last empty square in board order.
 bool ChooseComputerMove(Game& g, int16_t& column, int16_t& row);
 
 void ComputerTurn(Game& g);  // for CurrentPlayer: 2 RED, 3 GREEN

@@ -1,5 +1,6 @@
 // A new best game: the announcement on the score board, the player's initials, and the
 // best game stored in the score-board file.
+#include "platform/machine.h"
 #include "platform/strings.h"
 #include "records/records.h"
 #include "records/score_record.h"

@@ -1,7 +1,9 @@
 // The end of a game: the banners, the result in the yellow box, the wait for the player,
 // then the game is counted and the score board shown.
-#include "board/board.h"
+#include "platform/input_waits.h"
+#include "platform/machine.h"
 #include "records/records.h"
+#include "view/pictures.h"
 
 namespace korvane {
 
@@ -52,10 +54,7 @@ void EndGame(Game& g) {
   m.PutImage(g.pictures.key_wait_banner, x[7], y[7]);
 
   // Keys and clicks made while the banners came up do not end the wait.
-  m.FlushKeys();
-  for (int i = 0; i < 10; ++i) m.PollInput(g.MouseInUse);
-  while (!m.PollInput(g.MouseInUse).Any()) {
-  }
+  WaitFreshInput(m, g.MouseInUse);
 
   RecordResult(g);
   ShowScoreBoard(g);

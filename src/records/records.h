@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/game_state.h"
+#include "state/game.h"
 
 namespace korvane {
 

@@ -1,32 +1,23 @@
 // Saving the position to KORVANE.SAV and loading it again at BLUE's first turn.
+#include <string>
+
 #include "board/board.h"
 #include "board/moves.h"
-#include "platform/strings.h"
+#include "platform/machine.h"
 #include "records/records.h"
 #include "records/saved_game_file.h"
+#include "state/board_order.h"
+#include "view/pictures.h"
+#include "view/question.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int16_t kQuestionText = 15, kQuestionBack = 5;
-
-// The question background over the notice area, the board under it kept in the save buffer.
-void OpenNotice(Game& g) {
-  SaveNoticeArea(g.m, g.pictures);
-  g.m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
-}
-
-bool AnswerIsYes(Machine& m) {
-  std::string answer = m.WaitKeyFrom("YynN");
-  UpperCaseInPlace(answer);
-  return answer == "Y";
-}
-
 void NoGameSavedNotice(Game& g) {
   Machine& m = g.m;
   if (g.SoundOff == 0) m.Tone(300, 0.3);
-  m.TextAtPixel("NO GAME SAVED...", 251, 183, kQuestionText, kQuestionBack);
+  m.TextAtPixel("NO GAME SAVED...", kQuestionX, kQuestionY, kQuestionText, kQuestionBack);
   m.WaitSeconds(1);
   RestoreNoticeArea(m, g.pictures);
 }
@@ -34,11 +25,9 @@ void NoGameSavedNotice(Game& g) {
 SavedGame ReadBoard(const Game& g) {
   SavedGame game;
   game.board_number = g.BoardNumber;
-  for (int column = 1; column <= 16; ++column) {
-    for (int row = 1; row <= 11; ++row) {
-      game.colours[static_cast<size_t>((column - 1) * 11 + row - 1)] = static_cast<int16_t>(ReadCell(g, column, row));
-    }
-  }
+  ForEachSquare([&](int column, int row) {
+    game.colours[static_cast<size_t>(SquareIndex(column, row))] = static_cast<int16_t>(ReadCell(g, column, row));
+  });
   return game;
 }
 
@@ -47,9 +36,8 @@ SavedGame ReadBoard(const Game& g) {
 void SaveGame(Game& g) {
   Machine& m = g.m;
   if (g.MouseInUse != 0) m.MouseHide();
-  OpenNotice(g);
-  m.TextAtPixel("SAVE GAME? (Y/N)", 251, 183, kQuestionText, kQuestionBack);
-  if (AnswerIsYes(m)) {
+  OpenQuestion(m, g.pictures);
+  if (AskYesNo(m, "SAVE GAME? (Y/N)")) {
     // The squares under the question are read with their true colours.
     RestoreNoticeArea(m, g.pictures);
     const auto bytes = FormatSavedGame(ReadBoard(g));
@@ -77,7 +65,7 @@ void SaveGame(Game& g) {
 void LoadGame(Game& g) {
   Machine& m = g.m;
   if (g.MouseInUse != 0) m.MouseHide();
-  OpenNotice(g);
+  OpenQuestion(m, g.pictures);
   if (m.FileExists(kSaveFileName) == 0) {
     NoGameSavedNotice(g);
   } else if (g.HumanHasMoved != 0) {
@@ -88,8 +76,7 @@ void LoadGame(Game& g) {
     m.SelectFont8x16();
     RestoreNoticeArea(m, g.pictures);
   } else {
-    m.TextAtPixel("LOAD GAME? (Y/N)", 251, 183, kQuestionText, kQuestionBack);
-    if (!AnswerIsYes(m)) {
+    if (!AskYesNo(m, "LOAD GAME? (Y/N)")) {
       RestoreNoticeArea(m, g.pictures);
     } else {
       // The whole file is checked before anything is drawn: a damaged one is refused.
@@ -104,15 +91,13 @@ void LoadGame(Game& g) {
         RestoreNoticeArea(m, g.pictures);
         for (int column = 7; column <= 10; ++column) DrawCell(g, column, 6, Picture::Empty);
         g.BoardNumber = saved->board_number;
-        for (int column = 1; column <= 16; ++column) {
-          for (int row = 1; row <= 11; ++row) {
-            Picture picture;
-            // A number that is no square colour leaves its square as it is.
-            if (PictureForColour(saved->colours[static_cast<size_t>((column - 1) * 11 + row - 1)], picture)) {
-              DrawCell(g, column, row, picture);
-            }
+        ForEachSquare([&](int column, int row) {
+          Picture picture;
+          // A number that is no square colour leaves its square as it is.
+          if (PictureForColour(saved->colours[static_cast<size_t>(SquareIndex(column, row))], picture)) {
+            DrawCell(g, column, row, picture);
           }
-        }
+        });
         if (g.MouseInUse == 0) {
           g.CursorColumn = 1;
           g.CursorRow = 1;

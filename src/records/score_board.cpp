@@ -1,8 +1,10 @@
 // The score-board screen on the second display page: each board's best game, its wins by
 // colour with their shares, and its ties; the "Present Game" label over the board played.
+#include "platform/input_waits.h"
+#include "platform/machine.h"
+#include "platform/strings.h"
 #include "records/records.h"
 #include "records/score_record.h"
-#include "platform/strings.h"
 
 namespace korvane {
 
@@ -123,11 +125,8 @@ void ShowScoreBoard(Game& g) {
   }
 
   m.TextAtCell(" < PRESS ANY KEY TO CONTINUE > ", 23, 24, 15, kPanelColour);
-  m.FlushKeys();
-  for (int i = 0; i < 10; ++i) m.PollInput(g.MouseInUse);
-  while (!m.PollInput(g.MouseInUse).Any()) {
-  }
-  for (int i = 0; i < 10; ++i) m.PollInput(g.MouseInUse);
+  WaitFreshInput(m, g.MouseInUse);
+  DiscardPolls(m, g.MouseInUse);
 
   m.SetDrawPage(kPage0);
   m.ShowPage(kPage0);

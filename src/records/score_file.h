@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/game_state.h"
+#include "state/game.h"
 
 namespace korvane {
 

@@ -3,6 +3,7 @@
 // that two copies of the game in one directory never lose each other's results.
 #include "records/score_record.h"
 
+#include "platform/machine.h"
 #include "records/records.h"
 
 namespace korvane {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "board/game_state.h"
+#include "state/game.h"
 #include "records/score_file.h"
 
 namespace korvane {

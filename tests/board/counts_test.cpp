@@ -8,11 +8,13 @@
 #include "board/moves.h"
 #include "platform/fonts.h"
 #include "support/board_scene.h"
+#include "support/same_pixels.h"
 
 namespace korvane {
 namespace {
 
 using test::BoardScene;
+using test::SamePixels;
 using test::SoundsSince;
 
 // Whether the block at (x, y) of page 0 equals the same block of another machine.
@@ -144,7 +146,7 @@ TEST(CannotMoveNotices, BlinkOverThePanelAndPutItBack) {
       EXPECT_EQ(text_shown, expected_shown);
 
       s.m.Display().CopyPage(kPage0, after);
-      EXPECT_TRUE(before == after);
+      EXPECT_TRUE(SamePixels(after, before));
 
       const auto heard = SoundsSince(s.m, start);
       if (sound_off) {

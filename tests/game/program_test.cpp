@@ -3,16 +3,16 @@
 
 #include "game/game_flow.h"
 #include "platform/pcx.h"
-#include "scenario.h"
+#include "support/scenario.h"
 
 namespace korvane {
 namespace {
 
-using testing::At;
-using testing::PageCopy;
-using testing::Scenario;
-using testing::ScenarioMachine;
-using testing::ShowsText;
+using test::At;
+using test::PageCopy;
+using test::Scenario;
+using test::ScenarioMachine;
+using test::ShowsText;
 
 // The picture file as the game would show it on an empty page.
 std::vector<uint8_t> Picture(Scenario& s, std::string_view name) {
@@ -103,14 +103,14 @@ TEST(TitleSequence, ScreensAndTheirTiming) {
   EXPECT_TRUE(ShowsText(intro, "STAND BY WHILE LOADING....", 2, 27, 1, 7, 16));
   EXPECT_TRUE(ShowsText(intro, std::string(25, ' '), 2, 53, 7, 7, 16));
   EXPECT_EQ(shows[5].page, kPage0);
-  const auto sounds = testing::SoundsOf(s.M());
+  const auto sounds = test::SoundsOf(s.M());
   ASSERT_FALSE(sounds.empty());
   EXPECT_EQ(sounds[0].freq_hz, 100);
   EXPECT_DOUBLE_EQ(sounds[0].duration_ticks, 0.1);
   EXPECT_EQ(sounds[0].start_cycles, version_line_shown[0]);
 
-  testing::SaveDocPicture(shows[1].page0, "game-title.png");
-  testing::SaveDocPicture(shows[3].page0, "game-board-choice.png");
+  test::SaveDocPicture(shows[1].page0, "game-title.png");
+  test::SaveDocPicture(shows[3].page0, "game-board-choice.png");
 }
 
 TEST(TitleSequence, KeysBeforeTheBoardChoiceAreNotTheChoice) {

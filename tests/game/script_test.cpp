@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "backends/headless/automation_driver.h"
-#include "board_support.h"
-#include "game/program.h"
+#include "support/board_scene.h"
+#include "game/program_start.h"
 
 namespace korvane {
 namespace {
 
-using namespace korvane::testing;
+using namespace korvane::test;
 
 AutomationResult RunScript(const GameDir& dir, const std::string& script) {
   AutomationOptions options;

@@ -3,13 +3,14 @@
 
 #include <set>
 
-#include "board_support.h"
+#include "support/board_scene.h"
+#include "support/same_pixels.h"
 #include "game/game_flow.h"
 
 namespace korvane {
 namespace {
 
-using namespace korvane::testing;
+using namespace korvane::test;
 
 // BLUE can move at (3,1) capturing 1, (5,4) capturing 2 and (13,7) capturing 2; RED and GREEN
 // cannot move at all, so the position is still there at BLUE's first turn.
@@ -137,14 +138,14 @@ TEST(Commands, NewGameAnsweredNoThenQuitAsksQuitGame) {
     m.TypeKey({'N', 49});
   });
   s.Then([&](ScenarioMachine& m) {
-    EXPECT_TRUE(PageCopy(m, kPage0) == before) << "the question left something behind";
+    EXPECT_TRUE(SamePixels(PageCopy(m, kPage0), before)) << "the question left something behind";
     m.TypeKey({'Q', 16});
   });
   s.Then([&](ScenarioMachine& m) {
     EXPECT_TRUE(ShowsTextAtPixel(PageCopy(m, kPage0), "QUIT GAME? (Y/N)", 251, 183, 15, 5, 16));
     m.TypeKey({'n', 49});
   });
-  s.Then([&](ScenarioMachine& m) { EXPECT_TRUE(PageCopy(m, kPage0) == before); });
+  s.Then([&](ScenarioMachine& m) { EXPECT_TRUE(SamePixels(PageCopy(m, kPage0), before)); });
   EXPECT_EQ(s.Run(), kScriptEnded);
 }
 
@@ -286,11 +287,11 @@ TEST(Commands, SoundSwitchedTwice) {
     m.TypeKey({'s', 31});
   });
   s.Then([&](ScenarioMachine& m) {
-    EXPECT_TRUE(PageCopy(m, kPage0) == before);
+    EXPECT_TRUE(SamePixels(PageCopy(m, kPage0), before));
     second_at = m.NowCycles();
     m.TypeKey({'S', 31});
   });
-  s.Then([&](ScenarioMachine& m) { EXPECT_TRUE(PageCopy(m, kPage0) == before); });
+  s.Then([&](ScenarioMachine& m) { EXPECT_TRUE(SamePixels(PageCopy(m, kPage0), before)); });
   s.Run();
   EXPECT_EQ(notices, (std::vector<std::string>{"off", "on"}));
   EXPECT_EQ(CountTones(s.M(), 100, 0.1, first_at, second_at), 0);

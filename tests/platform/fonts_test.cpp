@@ -35,7 +35,7 @@ class FontTest : public ::testing::TestWithParam<int> {
 };
 
 INSTANTIATE_TEST_SUITE_P(AllHeights, FontTest, ::testing::ValuesIn(kHeights),
-                         [](const auto& info) { return "Height" + std::to_string(info.param); });
+                         [](const auto& height) { return "Height" + std::to_string(height.param); });
 
 TEST_P(FontTest, EveryCharacterButTheBlanksShowsSomething) {
   for (int code = 0; code < 256; ++code) {

@@ -4,6 +4,7 @@
 #include "records/saved_game_file.h"
 #include "records/score_file.h"
 #include "records_scene.h"
+#include "support/same_pixels.h"
 
 namespace korvane::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(SaveGame, AnsweredNoWritesNothing) {
   SaveGame(s.g);
   EXPECT_FALSE(s.Exists("KORVANE.SAV"));
   EXPECT_EQ(s.Read(), Rows(kPositionA));
-  EXPECT_EQ(NoticeArea(s.m).colours, before.colours);
+  EXPECT_TRUE(SamePixels(NoticeArea(s.m), before));
 }
 
 TEST(SaveGame, KnownPositionIsSavedWithTheSquaresUnderTheQuestion) {
@@ -82,7 +83,7 @@ TEST(SaveGame, KnownPositionIsSavedWithTheSquaresUnderTheQuestion) {
   EXPECT_FALSE(s.Exists("KORVANE.SVT"));
   EXPECT_EQ(CountTones(s.m, start, 300, 0.5), 1);
   EXPECT_GE(s.m.NowCycles() - start, 36 * kCyclesPerTick);
-  EXPECT_EQ(NoticeArea(s.m).colours, before.colours);
+  EXPECT_TRUE(SamePixels(NoticeArea(s.m), before));
   EXPECT_TRUE(s.m.ReportedErrors().empty());
 }
 
@@ -226,7 +227,7 @@ TEST(LoadGame, DamagedFilesAreRefusedBeforeAnythingIsDrawn) {
     EXPECT_EQ(s.g.BoardNumber, 6);
     EXPECT_EQ(s.Read(), Rows(kPositionB));
     // Not a pixel changed but the counts panel's redraw, which shows the same.
-    EXPECT_EQ(s.m.CutImage(0, 0, 639, 349).colours, board_before.colours);
+    EXPECT_TRUE(SamePixels(s.m.CutImage(0, 0, 639, 349), board_before));
     EXPECT_FALSE(s.m.ReportedErrors().empty());
     EXPECT_EQ(s.FileText("KORVANE.SAV"), bytes);
   }

@@ -4,6 +4,7 @@
 #include "records/score_file.h"
 #include "records/score_record.h"
 #include "records_scene.h"
+#include "support/same_pixels.h"
 
 namespace korvane::test {
 namespace {
@@ -90,7 +91,7 @@ TEST(ScoreBoard, WithoutAFileNothingIsShown) {
   s.m.Display().CopyPage(kPage1, before);
   ShowScoreBoard(s.g);
   s.m.Display().CopyPage(kPage1, after);
-  EXPECT_EQ(before, after);
+  EXPECT_TRUE(SamePixels(after, before));
   EXPECT_EQ(s.waits, 0);
   EXPECT_EQ(s.m.ShownPage(), kPage0);
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "backends/headless/automation_driver.h"
-#include "game/program.h"
+#include "game/program_start.h"
 #include "records/saved_game_file.h"
 #include "records_scene.h"
 

@@ -2,15 +2,18 @@
 // monitor's 4:3 shape, sharp, presented at each display frame in which it changed; keys and
 // the mouse come from the window; the speaker plays through the sound card; the clock is the
 // real one, and every wait sleeps until its moment while the window stays alive.
+//
+// One class, one file per device: desktop_video.cpp (the window and its picture),
+// desktop_input.cpp (events, keys, the pointer), desktop_audio.cpp (the sound card), and
+// desktop_machine.cpp (start-up, the clock, the waits and the service loop that joins them).
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,11 +30,25 @@ struct DesktopUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Looks on as the sound card is fed; the sound benchmark measures with it. The game runs
+// without one.
+class AudioObserver {
+ public:
+  virtual ~AudioObserver() = default;
+  // An attempt to open the sound device took `open_ms` (on the game's thread).
+  virtual void OnDeviceOpen(double open_ms) = 0;
+  // A buffer of `samples` was rendered from game time `from_cycles` out of `segments`, just
+  // before it goes to the sound card (on the sound thread).
+  virtual void OnBufferRendered(std::span<const SoundSegment> segments, double from_cycles,
+                                double cycles_per_sample, int samples) = 0;
+};
+
 class DesktopMachine : public Machine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit DesktopMachine(const DesktopOptions& options);
+  // `observer`, when given, must outlive the machine.
+  explicit DesktopMachine(const DesktopOptions& options, AudioObserver* observer = nullptr);
   ~DesktopMachine() override;
 
   int64_t NowCycles() override;
@@ -44,114 +61,124 @@ class DesktopMachine : public Machine {
   // Asks every machine to stop at its next chance (from a signal handler).
   static void RequestStop() { stop_requested_.store(true); }
 
+  // The moment the clock reaches `cycles`.
   Clock::time_point TimeOfCycles(int64_t cycles) const;
-  Clock::time_point Start() const { return start_; }
   // Presents the picture now, changed or not (the first frame, a page switch).
   void Present();
+  bool SoundDeviceOpen() const { return audio_.device != 0; }
 
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
-  void OnModeChanged() override { dirty_ = true; }
+  void OnModeChanged() override { video_.dirty = true; }
   void OnMouseWarped() override;
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
 
- public:
-  // The sound test: how long after its moment each sound's first sample is heard, and how
-  // much of it is heard.
-  struct SoundRecord {
-    int64_t start_cycles = 0;
-    int64_t sound_cycles = 0;
-    double first_sample_ms = -1;  // -1: not rendered yet
-    double rendered_cycles = 0;
-  };
-  void MeasureSounds() { measure_sounds_.store(true); }
-  std::vector<SoundRecord> SoundRecords();
-  bool SoundDeviceOpen() const { return audio_device_ != 0; }
-  double LongestDeviceOpenMs() const { return longest_open_ms_; }
-
  private:
-  static void AudioCallback(void* self, Uint8* stream, int len);
-  void RenderAudio(float* out, int samples);
-
+  // ---- The clock and the service loop (desktop_machine.cpp) ----
   // `deadline`: the end of the wait the machine is in, which a present must not overshoot.
   void Service(const Clock::time_point* deadline);
+  // Waits until `until` or the next event, whichever comes first, handling that event.
+  void WaitForEventUntil(Clock::time_point until);
+  static std::string SdlError(const char* what);
+
+  // ---- The window and its picture (desktop_video.cpp) ----
   void OpenWindow();
-  void OpenAudio();
-  bool OpenAudioDevice();
-  void CloseAudioDevice();
+  void CloseWindow();
+  bool PictureChanged() const;
+  // Something is to be shown that the last present did not show.
+  bool PictureWaiting() const { return video_.dirty || PictureChanged(); }
+  // Draw it all anew at the next chance (resized, uncovered, fullscreen switched).
+  void RedrawWhole();
+  // The renderer lost its textures with its device: they are made again at the next present.
+  void DropTextures();
+  Clock::time_point NextFrameTime(Clock::time_point now) const;
+  int64_t FrameIndex(Clock::time_point t) const;
+  Clock::time_point NextVblank(Clock::time_point now) const;
+  bool PresentBlocks() const { return video_.present_wait_ms > 2.0; }
+  PixelRect CurrentPictureRect(int* source_w = nullptr, int* source_h = nullptr);
+  void ToggleFullscreen();
+  void RequestScreenshot();
+  void SaveScreenshot(const PixelRect& rect);
+
+  // ---- Events, keys and the pointer (desktop_input.cpp) ----
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void HandlePointer(int window_x, int window_y);
-  bool PictureChanged() const;
-  // Waits until `until` or the next event, whichever comes first, handling that event.
-  void WaitForEventUntil(Clock::time_point until);
-  Clock::time_point NextFrameTime(Clock::time_point now) const;
-  int64_t FrameIndex(Clock::time_point t) const;
-  PixelRect CurrentPictureRect(int* source_w = nullptr, int* source_h = nullptr);
-  void ToggleFullscreen();
-  void SaveScreenshot(const PixelRect& rect);
+
+  // ---- The sound card (desktop_audio.cpp) ----
+  void OpenAudio();
+  bool OpenAudioDevice();
+  void CloseAudioDevice();
+  // Closes the device once nothing has sounded for a while.
+  void CloseAudioAfterSilence();
+  void ToggleMute() { audio_.muted.store(!audio_.muted.load()); }
+  static void AudioCallback(void* self, Uint8* stream, int len);
+  void RenderAudio(float* out, int samples);
+
+  struct VideoState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* source_texture = nullptr;
+    SDL_Texture* sharp_texture = nullptr;
+    int source_w = 0, source_h = 0;
+    int sharp_w = 0, sharp_h = 0;
+    bool render_targets = true;
+    std::vector<uint8_t> page_colours;
+    std::vector<uint32_t> picture;
+
+    // What the last presented frame showed, to tell whether anything changed.
+    bool dirty = true;
+    uint64_t shown_display_version = ~0ull;
+    uint64_t shown_text_version = ~0ull;
+    ScreenMode shown_mode = ScreenMode::Text;
+    int32_t shown_page = -1;
+    bool shown_pointer = false;
+    int shown_pointer_x = -1, shown_pointer_y = -1;
+    int64_t last_frame = -1;
+    // With vsync a present waits for the display's next frame: where those frames fall.
+    Clock::duration refresh_period = std::chrono::microseconds(16667);
+    Clock::time_point vblank_phase{};
+    double present_wait_ms = 0;  // running mean of how long a present blocked
+    bool screenshot_requested = false;
+    // KORVANE_LAUNCH_NS (the launch time, ns since the epoch) asks for the time to the first
+    // frame of graphics on stderr; the start-up benchmark sets it.
+    int64_t launch_ns = 0;
+    bool fullscreen = false;
+  };
+
+  struct InputState {
+    // Key presses: the scan code waiting for its text event, or text to be let go by.
+    uint8_t text_scan = 0;
+    bool drop_text = false;
+    // A warp of the system pointer comes back as a motion there; that one is not the player's.
+    bool warp_pending = false;
+    int warp_x = 0, warp_y = 0;
+  };
+
+  struct AudioState {
+    SDL_AudioDeviceID device = 0;
+    bool available = false;  // the sound card opened once: it may be opened again
+    SDL_AudioSpec want{};
+    // While nothing sounds the device is closed, so the sound thread does not wake the machine
+    // a hundred times a second; a sound opens it again. The last queued sound ends here.
+    int64_t sound_end_cycles = 0;
+    AudioTimeline timeline{0, 1};
+    SpeakerFilter filter;
+    std::vector<float> scratch;
+    std::atomic<bool> muted{false};
+    float gain = 0;
+  };
 
   DesktopOptions options_;
+  AudioObserver* const observer_;
   Clock::time_point start_;
   double start_time_of_day_ = 0;
-
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_texture_ = nullptr;
-  SDL_Texture* sharp_texture_ = nullptr;
-  int source_w_ = 0, source_h_ = 0;
-  int sharp_w_ = 0, sharp_h_ = 0;
-  bool render_targets_ = true;
-  std::vector<uint8_t> page_colours_;
-  std::vector<uint32_t> picture_;
-
-  // What the last presented frame showed, to tell whether anything changed.
-  bool dirty_ = true;
-  uint64_t shown_display_version_ = ~0ull;
-  uint64_t shown_text_version_ = ~0ull;
-  ScreenMode shown_mode_ = ScreenMode::Text;
-  int32_t shown_page_ = -1;
-  bool shown_pointer_ = false;
-  int shown_pointer_x_ = -1, shown_pointer_y_ = -1;
-  int64_t last_frame_ = -1;
-  // With vsync a present waits for the display's next frame: where those frames fall.
-  Clock::duration refresh_period_ = std::chrono::microseconds(16667);
-  Clock::time_point vblank_phase_{};
-  double present_wait_ms_ = 0;  // running mean of how long a present blocked
-  bool PresentBlocks() const { return present_wait_ms_ > 2.0; }
-  Clock::time_point NextVblank(Clock::time_point now) const;
-  bool screenshot_requested_ = false;
-  // KORVANE_LAUNCH_NS (the launch time, ns since the epoch) asks for the time to the first
-  // frame of graphics on stderr; the start-up benchmark sets it.
-  int64_t launch_ns_ = 0;
-  bool fullscreen_ = false;
-
-  // Key presses: the scan code waiting for its text event, or text to be let go by.
-  uint8_t text_scan_ = 0;
-  bool drop_text_ = false;
-  // A warp of the system pointer comes back as a motion there; that one is not the player's.
-  bool warp_pending_ = false;
-  int warp_x_ = 0, warp_y_ = 0;
-
-  SDL_AudioDeviceID audio_device_ = 0;
-  bool audio_available_ = false;  // the sound card opened once: it may be opened again
-  SDL_AudioSpec audio_want_{};
-  // While nothing sounds the device is closed, so the sound thread does not wake the machine
-  // a hundred times a second; a sound opens it again. The last queued sound ends here.
-  int64_t sound_end_cycles_ = 0;
-  std::atomic<bool> measure_sounds_{false};
-  double longest_open_ms_ = 0;
-  std::mutex sound_records_mutex_;
-  std::vector<SoundRecord> sound_records_;
-  void RecordSounds(std::span<const SoundSegment> segments, double from, double step, int samples);
-  AudioTimeline audio_timeline_{0, 1};
-  SpeakerFilter filter_;
-  std::vector<float> audio_scratch_;
-  std::atomic<bool> muted_{false};
-  float gain_ = 0;
+  VideoState video_;
+  InputState input_;
+  AudioState audio_;
 
   static std::atomic<bool> stop_requested_;
 };

@@ -1,7 +1,7 @@
 // The desktop machine's entry: the game in an SDL2 window.
 #pragma once
 
-#include "platform/program.h"
+#include "platform/machine_program.h"
 
 namespace korvane {
 

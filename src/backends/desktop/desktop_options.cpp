@@ -61,8 +61,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--pacing-test" ||
-                             name == "--sound-test";
+                             name == "--speaker" || name == "--volume";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -113,14 +112,6 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
-    } else if (name == "--pacing-test") {
-      const auto n = WholeNumber(value, 1, 3600);
-      if (!n) return fail("--pacing-test takes seconds 1..3600, not '" + value + "'");
-      out.options.pacing_seconds = *n;
-    } else if (name == "--sound-test") {
-      const auto n = WholeNumber(value, 1, 3600);
-      if (!n) return fail("--sound-test takes seconds 1..3600, not '" + value + "'");
-      out.options.sound_test_seconds = *n;
     } else {
       return fail("unknown option '" + args[i] + "'");
     }

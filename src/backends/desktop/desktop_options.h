@@ -18,12 +18,6 @@ struct DesktopOptions {
   bool mouse = true;
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
-  // Instead of the game, run a fixed sequence of waits for this many seconds and report how
-  // far the clock strayed (for the pacing benchmark; not in the usage text).
-  int pacing_seconds = 0;
-  // Instead of the game, play clicks and tones after silences and while sound goes on, for
-  // this many seconds, and report how late each is heard and whether whole (not in the usage).
-  int sound_test_seconds = 0;
 };
 
 // What the command line asks for.

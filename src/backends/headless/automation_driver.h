@@ -26,7 +26,7 @@
 #include "backends/replay/recording.h"
 #include "backends/replay/recording_player.h"
 #include "backends/replay/replay_files.h"
-#include "platform/program.h"
+#include "platform/machine_program.h"
 #include "platform/speaker.h"
 
 namespace korvane {

@@ -2,7 +2,7 @@
 // clock driven by a script, without a window.
 #pragma once
 
-#include "platform/program.h"
+#include "platform/machine_program.h"
 
 namespace korvane {
 

@@ -10,7 +10,7 @@
 
 #include "backends/headless/automation_driver.h"
 #include "backends/replay/recording.h"
-#include "game/program.h"
+#include "game/program_start.h"
 #include "records/saved_game_file.h"
 
 namespace korvane::test {

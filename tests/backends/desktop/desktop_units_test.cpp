@@ -345,7 +345,9 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(parse({"--version"}).action, A::Version);
   for (const auto& bad : std::vector<std::vector<std::string>>{
            {"--frobnicate"}, {"--volume", "101"}, {"--volume"}, {"--scale", "0"}, {"--scale", "2x"},
-           {"--aspect", "wide"}, {"--speaker", "loud"}, {"--fullscreen=yes"}, {"game.sav"}}) {
+           {"--aspect", "wide"}, {"--speaker", "loud"}, {"--fullscreen=yes"}, {"game.sav"},
+           // The measurements live in korvane_desktop_bench, not in the game.
+           {"--pacing-test", "5"}, {"--sound-test", "5"}}) {
     EXPECT_EQ(parse(bad).action, A::Error) << bad[0];
   }
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",

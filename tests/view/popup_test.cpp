@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
-#include "scenario.h"
+#include "support/same_pixels.h"
+#include "support/scenario.h"
 #include "view/popup.h"
 
 namespace korvane {
 namespace {
 
-using testing::PageCopy;
+using test::PageCopy;
 
 struct Call {
   int16_t top = 5, left = 10, bottom = 7, right = 20, style = 1, foreground = 14, background = 1;
@@ -33,7 +34,7 @@ class PopUpWindowTest : public ::testing::Test {
     expected.SelectFont8x16();
   }
   // The window drawn on `m` must equal what `expected` has drawn line by line.
-  void ExpectSameScreen() { EXPECT_TRUE(PageCopy(m, kPage0) == PageCopy(expected, kPage0)); }
+  void ExpectSameScreen() { EXPECT_TRUE(test::SamePixels(PageCopy(m, kPage0), PageCopy(expected, kPage0))); }
   HeadlessMachine m{"."};
   HeadlessMachine expected{"."};
 };
@@ -190,7 +191,7 @@ TEST_F(PopUpWindowTest, ExplosionDrawsEveryStepFromTheCentre) {
     alone.SelectFont8x16();
     Call plain(interiors[k][0], interiors[k][1], interiors[k][2], interiors[k][3], 1, 15, 4);
     plain.On(alone);
-    EXPECT_TRUE(steps.pages[k] == PageCopy(alone, kPage0));
+    EXPECT_TRUE(test::SamePixels(steps.pages[k], PageCopy(alone, kPage0)));
   }
 }
 
@@ -214,8 +215,8 @@ TEST_F(PopUpWindowTest, ShadowIsOneCellRightAndBelow) {
   EXPECT_EQ(call.shadow, 0);
   const auto page = PageCopy(m, kPage0);
   const std::string shade(1, static_cast<char>(177));
-  for (int r = 5; r <= 9; ++r) EXPECT_TRUE(testing::ShowsText(page, shade, r, 22, 8, 0, 16)) << r;
-  EXPECT_TRUE(testing::ShowsText(page, std::string(13, static_cast<char>(177)), 9, 10, 8, 0, 16));
+  for (int r = 5; r <= 9; ++r) EXPECT_TRUE(test::ShowsText(page, shade, r, 22, 8, 0, 16)) << r;
+  EXPECT_TRUE(test::ShowsText(page, std::string(13, static_cast<char>(177)), 9, 10, 8, 0, 16));
 }
 
 TEST_F(PopUpWindowTest, CoverPageFillsTheWholePageInBothFonts) {

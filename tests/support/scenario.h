@@ -14,7 +14,7 @@
 
 #include "backends/headless/headless_machine.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 // A temporary game directory, removed at the end of the test.
 class GameDir {
@@ -116,4 +116,4 @@ inline uint8_t At(const std::vector<uint8_t>& page, int x, int y) { return page[
 // Writes a PNG of a page copy into docs/ of the source tree.
 void SaveDocPicture(const std::vector<uint8_t>& page, std::string_view name);
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "support/scenario.h"
 
 #include <unistd.h>
 
@@ -7,12 +7,12 @@
 #include <fstream>
 #include <memory>
 
-#include "game/program.h"
+#include "game/program_start.h"
 #include "platform/fonts.h"
 #include "platform/pcx.h"
 #include "platform/png_writer.h"
 
-namespace korvane::testing {
+namespace korvane::test {
 
 namespace {
 
@@ -231,4 +231,4 @@ void SaveDocPicture(const std::vector<uint8_t>& page, std::string_view name) {
   WriteIndexedPng(path, 640, 350, page);
 }
 
-}  // namespace korvane::testing
+}  // namespace korvane::test

@@ -1,0 +1,63 @@
+// korvane_desktop_bench: the desktop machine measured in a real window, without the game.
+//   korvane_desktop_bench --pacing SECONDS [WINDOW OPTIONS]
+//   korvane_desktop_bench --sound SECONDS [WINDOW OPTIONS]
+// The window options are the game's own (--dir, --scale, --volume, ...).
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "backends/desktop/desktop_machine.h"
+#include "backends/desktop/desktop_options.h"
+#include "desktop_bench.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvane_desktop_bench --pacing SECONDS|--sound SECONDS [WINDOW OPTIONS]\n"
+    "  --pacing SECONDS  how late the game's kinds of waits end against the clock\n"
+    "  --sound SECONDS   how soon clicks and tones are heard, and whether whole\n"
+    "The window options are the game's (see korvane --help).\n";
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "korvane_desktop_bench: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using korvane::ParsedCommandLine;
+  enum class Bench { None, Pacing, Sound } bench = Bench::None;
+  int seconds = 0;
+  std::vector<std::string> window_args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg != "--pacing" && arg != "--sound") {
+      window_args.push_back(arg);
+      continue;
+    }
+    if (bench != Bench::None) return Fail("one measurement at a time");
+    if (i + 1 >= argc) return Fail(arg + " needs seconds");
+    const std::string value = argv[++i];
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, seconds);
+    if (ec != std::errc() || ptr != end || seconds < 1 || seconds > 3600) {
+      return Fail(arg + " takes seconds 1..3600, not '" + value + "'");
+    }
+    bench = arg == "--pacing" ? Bench::Pacing : Bench::Sound;
+  }
+  if (bench == Bench::None) return Fail("say which: --pacing or --sound");
+  const ParsedCommandLine cl = korvane::ParseDesktopCommandLine(window_args);
+  if (cl.action == ParsedCommandLine::Action::Error) return Fail(cl.error);
+  if (cl.action != ParsedCommandLine::Action::Run) return Fail("only window options go with a measurement");
+  try {
+    return bench == Bench::Pacing ? korvane::RunPacingBench(cl.options, seconds)
+                                  : korvane::RunSoundBench(cl.options, seconds);
+  } catch (const korvane::MachineStop& stop) {
+    return stop.exit_code;
+  } catch (const korvane::DesktopUnavailable& e) {
+    std::fprintf(stderr, "korvane_desktop_bench: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,164 @@
+// The desktop machine's sound card: opened while the speaker has something to play and closed
+// after a silence, fed from its own thread with the speaker's timeline rendered a little
+// behind the clock (the square wave and its filter are in speaker_audio).
+#include "backends/desktop/desktop_machine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korvane {
+
+namespace {
+
+constexpr int kAudioBufferSamples = 480;  // 10 ms at 48 kHz
+// How far behind the clock the sound card plays, in buffers: a tone given at any moment falls
+// into a buffer not yet rendered, with half a buffer to spare for a late callback. A tone is
+// heard this long plus one buffer after it is given: 15 + 10 ms.
+constexpr double kAudioDelayBuffers = 1.5;
+// After this long with nothing to play the sound device is closed, until the next sound.
+constexpr int64_t kSilenceBeforeCloseCycles = kPitHz * 3 / 2;
+
+// The sound libraries SDL tries in turn write their own complaints to stderr when there is no
+// sound device; the player gets our one line instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+// ---- Opening and closing ---------------------------------------------------------------------
+
+void DesktopMachine::OpenAudio() {
+  if (options_.volume == 0) return;  // nothing to hear: no sound card kept busy
+  std::optional<QuietStderr> quiet(std::in_place);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    quiet.reset();
+    std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
+    return;
+  }
+  quiet.reset();
+  AudioState& a = audio_;
+  a.want.freq = kAudioRate;
+  a.want.format = AUDIO_F32SYS;
+  a.want.channels = 1;
+  a.want.samples = kAudioBufferSamples;
+  a.want.callback = &DesktopMachine::AudioCallback;
+  a.want.userdata = this;
+  a.scratch.resize(kAudioBufferSamples * 4);
+  const double level = options_.volume / 100.0;
+  a.gain = static_cast<float>(0.5 * level * level);  // loudness grows about as the ear hears it
+  if (!OpenAudioDevice()) {
+    std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  a.available = true;
+}
+
+bool DesktopMachine::OpenAudioDevice() {
+  AudioState& a = audio_;
+  const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
+  // Set up before the device starts calling back; whatever was given since the silence
+  // began is still to be heard.
+  a.timeline = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
+  a.timeline.Restart(NowCycles());
+  a.filter.Reset();
+  SDL_AudioSpec have{};
+  const auto before = Clock::now();
+  {
+    QuietStderr quiet;
+    a.device = SDL_OpenAudioDevice(nullptr, 0, &a.want, &have, 0);
+  }
+  if (observer_) observer_->OnDeviceOpen(std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+  if (a.device == 0) return false;
+  if (have.samples > kAudioBufferSamples) {
+    a.timeline = AudioTimeline(kAudioDelayBuffers * have.samples * cycles_per_sample, cycles_per_sample);
+    a.timeline.Restart(NowCycles());
+  }
+  SDL_PauseAudioDevice(a.device, 0);
+  return true;
+}
+
+void DesktopMachine::CloseAudioDevice() {
+  if (audio_.device == 0) return;
+  SDL_CloseAudioDevice(audio_.device);  // waits for the sound thread to finish
+  audio_.device = 0;
+}
+
+void DesktopMachine::CloseAudioAfterSilence() {
+  if (audio_.device != 0 && NowCycles() > audio_.sound_end_cycles + kSilenceBeforeCloseCycles) CloseAudioDevice();
+}
+
+void DesktopMachine::OnSoundQueued(int64_t end_cycles) {
+  audio_.sound_end_cycles = std::max(audio_.sound_end_cycles, end_cycles);
+  if (!audio_.available || audio_.device != 0) return;
+  if (!OpenAudioDevice()) {
+    std::fprintf(stderr, "korvane: the sound device cannot be opened again (%s); the game plays on silently\n",
+                 SDL_GetError());
+    audio_.available = false;
+  }
+}
+
+// ---- Rendering, on the sound thread ------------------------------------------------------------
+
+void DesktopMachine::AudioCallback(void* self, Uint8* stream, int len) {
+  static_cast<DesktopMachine*>(self)->RenderAudio(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
+}
+
+void DesktopMachine::RenderAudio(float* out, int samples) {
+  if (samples <= 0) return;
+  AudioState& a = audio_;
+  if (static_cast<size_t>(samples) > a.scratch.size()) a.scratch.resize(static_cast<size_t>(samples));
+  const int64_t now = NowCycles();
+  const double step = a.timeline.CyclesPerSample();
+  {
+    // Between sounds the buffers rejoin the clock at once: a lag left by a late callback or
+    // by opening the device is not carried into the next sound.
+    const double lo = std::min(a.timeline.Upcoming(), a.timeline.Target(now));
+    const double hi = std::max(a.timeline.Upcoming(), a.timeline.Target(now)) + step * samples;
+    const auto around =
+        Sound().SegmentsBetween(static_cast<int64_t>(std::floor(lo)), static_cast<int64_t>(std::ceil(hi)) + 1);
+    const bool silent = std::none_of(around.begin(), around.end(), [](const SoundSegment& s) {
+      return s.freq_hz > 0 && s.sound_cycles > 0;
+    });
+    if (silent) a.timeline.SkipSilence(now);
+  }
+  const double from = a.timeline.NextBuffer(now, samples);
+  const auto segments = Sound().SegmentsBetween(static_cast<int64_t>(std::floor(from)),
+                                                static_cast<int64_t>(std::ceil(from + step * samples)) + 1);
+  std::span<float> wave(a.scratch.data(), static_cast<size_t>(samples));
+  RenderSquareWave(segments, from, step, wave);
+  if (observer_) observer_->OnBufferRendered(segments, from, step, samples);
+  const bool filtered = options_.speaker == SpeakerModel::Filtered;
+  const float gain = a.muted.load() ? 0.0f : a.gain;
+  for (int i = 0; i < samples; ++i) {
+    const float x = filtered ? a.filter.Process(wave[static_cast<size_t>(i)]) : wave[static_cast<size_t>(i)];
+    out[i] = x * gain;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,132 @@
+// The desktop machine's input: the window system's events, key presses and typed text into the
+// PC's keystroke queue, the pointer into the mouse driver, and the driver's warps back out to
+// the system pointer.
+#include "backends/desktop/desktop_machine.h"
+
+#include "backends/desktop/key_map.h"
+
+namespace korvane {
+
+void DesktopMachine::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw MachineStop{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw MachineStop{0};
+      RedrawWhole();  // resized, uncovered, shown again: draw it anew
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      HandlePointer(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      HandlePointer(event.button.x, event.button.y);
+      if (Mouse().installed) {
+        if (event.button.button == SDL_BUTTON_LEFT) Mouse().OnPress(0);
+        if (event.button.button == SDL_BUTTON_RIGHT) Mouse().OnPress(1);
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      DropTextures();
+      RedrawWhole();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      RedrawWhole();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode sc = key.keysym.scancode;
+  const uint16_t mod = key.keysym.mod;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  // Whatever text this press makes belongs to it; a new press starts afresh.
+  input_.drop_text = true;
+  input_.text_scan = 0;
+  // The window's own keys never reach the game.
+  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt && !ctrl) {
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  if (sc == SDL_SCANCODE_F11 && !alt && !ctrl) {
+    if (!key.repeat) ToggleFullscreen();
+    return;
+  }
+  if (sc == SDL_SCANCODE_F5 && ctrl && !alt) {
+    if (!key.repeat) RequestScreenshot();
+    return;
+  }
+  if (sc == SDL_SCANCODE_F8 && ctrl && !alt) {
+    if (!key.repeat) ToggleMute();
+    return;
+  }
+  const KeyTranslation t = TranslateKeyDown(sc, mod);
+  switch (t.route) {
+    case KeyTranslation::Route::Ignore:
+      break;
+    case KeyTranslation::Route::Keystroke:
+      Keyboard().Push(t.key);
+      break;
+    case KeyTranslation::Route::Text:
+      // The character comes with the text event that follows.
+      input_.drop_text = false;
+      input_.text_scan = t.key.scan;
+      break;
+  }
+}
+
+void DesktopMachine::HandleText(const char* text) {
+  if (input_.drop_text) return;
+  for (const char32_t c : DecodeUtf8(text)) {
+    if (const auto pc = UnicodeToCp437(c)) {
+      Keyboard().Push({*pc, input_.text_scan});
+      input_.text_scan = 0;  // a press makes one keystroke; more characters come with no scan code
+    }
+  }
+}
+
+// ---- The pointer -----------------------------------------------------------------------------
+
+void DesktopMachine::HandlePointer(int window_x, int window_y) {
+  if (!Mouse().installed) return;
+  if (input_.warp_pending) {
+    input_.warp_pending = false;
+    if (window_x == input_.warp_x && window_y == input_.warp_y) return;
+  }
+  // Window coordinates to pixels of the drawing (they differ on high-density screens).
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(video_.window, &win_w, &win_h);
+  SDL_GetRendererOutputSize(video_.renderer, &out_w, &out_h);
+  const int px = win_w > 0 ? static_cast<int>(static_cast<int64_t>(window_x) * out_w / win_w) : window_x;
+  const int py = win_h > 0 ? static_cast<int>(static_cast<int64_t>(window_y) * out_h / win_h) : window_y;
+  const GamePoint g = WindowToGame(px, py, CurrentPictureRect());
+  Mouse().OnMove(g.x, g.y);
+}
+
+void DesktopMachine::OnMouseWarped() {
+  if (!Mouse().installed || !video_.window) return;
+  video_.dirty = true;
+  if ((SDL_GetWindowFlags(video_.window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  const GamePoint p = GameToWindow(Mouse().X(), Mouse().Y(), CurrentPictureRect());
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(video_.window, &win_w, &win_h);
+  SDL_GetRendererOutputSize(video_.renderer, &out_w, &out_h);
+  const int wx = out_w > 0 ? static_cast<int>(static_cast<int64_t>(p.x) * win_w / out_w) : p.x;
+  const int wy = out_h > 0 ? static_cast<int>(static_cast<int64_t>(p.y) * win_h / out_h) : p.y;
+  SDL_WarpMouseInWindow(video_.window, wx, wy);
+  input_.warp_pending = true;
+  input_.warp_x = wx;
+  input_.warp_y = wy;
+}
+
+}  // namespace korvane

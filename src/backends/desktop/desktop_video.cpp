@@ -1,0 +1,222 @@
+// The desktop machine's window: opening it, presenting the shown page (or the text screen)
+// sharply scaled between black bars, the display's frames, fullscreen and screenshots.
+#include "backends/desktop/desktop_machine.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "backends/desktop/pictures_folder.h"
+#include "backends/desktop/screen_picture.h"
+#include "platform/png_writer.h"
+
+namespace korvane {
+
+void DesktopMachine::OpenWindow() {
+  int scale = options_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{};
+    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, options_.aspect) : 1;
+  }
+  const WindowSize size = WindowForScale(scale, options_.aspect);
+  // Hidden until it can draw: making the renderer may replace the window with a new one.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  video_.fullscreen = options_.fullscreen;
+  video_.window = SDL_CreateWindow("KORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
+  SDL_SetWindowMinimumSize(video_.window, 320, 240);
+  video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!video_.renderer) video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!video_.renderer) throw DesktopUnavailable(SdlError("cannot draw in the window"));
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(video_.renderer, &info) == 0) {
+    video_.render_targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(video_.window, &mode) == 0 && mode.refresh_rate >= 30) {
+    video_.refresh_period = std::chrono::nanoseconds(std::chrono::seconds(1)) / mode.refresh_rate;
+  }
+  SDL_ShowWindow(video_.window);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+}
+
+void DesktopMachine::CloseWindow() {
+  DropTextures();
+  if (video_.renderer) SDL_DestroyRenderer(video_.renderer);
+  if (video_.window) SDL_DestroyWindow(video_.window);
+  video_.renderer = nullptr;
+  video_.window = nullptr;
+}
+
+void DesktopMachine::DropTextures() {
+  if (video_.sharp_texture) SDL_DestroyTexture(video_.sharp_texture);
+  if (video_.source_texture) SDL_DestroyTexture(video_.source_texture);
+  video_.sharp_texture = video_.source_texture = nullptr;
+}
+
+void DesktopMachine::RedrawWhole() {
+  video_.dirty = true;
+  video_.last_frame = -1;
+}
+
+// ---- The display's frames ------------------------------------------------------------------
+
+int64_t DesktopMachine::FrameIndex(Clock::time_point t) const {
+  return (t - start_) / video_.refresh_period;
+}
+
+DesktopMachine::Clock::time_point DesktopMachine::NextFrameTime(Clock::time_point now) const {
+  return start_ + (FrameIndex(now) + 1) * video_.refresh_period;
+}
+
+DesktopMachine::Clock::time_point DesktopMachine::NextVblank(Clock::time_point now) const {
+  if (now <= video_.vblank_phase) return video_.vblank_phase + video_.refresh_period;
+  const auto periods = (now - video_.vblank_phase) / video_.refresh_period + 1;
+  return video_.vblank_phase + periods * video_.refresh_period;
+}
+
+// ---- The picture -----------------------------------------------------------------------------
+
+bool DesktopMachine::PictureChanged() const {
+  if (Mode() != video_.shown_mode) return true;
+  if (Mode() == ScreenMode::Text) return Text().Version() != video_.shown_text_version;
+  if (Display().Version() != video_.shown_display_version || ShownPage() != video_.shown_page) return true;
+  const bool pointer = Mouse().installed && Mouse().Visible();
+  if (pointer != video_.shown_pointer) return true;
+  return pointer && (Mouse().X() != video_.shown_pointer_x || Mouse().Y() != video_.shown_pointer_y);
+}
+
+PixelRect DesktopMachine::CurrentPictureRect(int* source_w, int* source_h) {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(video_.renderer, &out_w, &out_h);
+  const int sw = kScreenWidth;
+  const int sh = Mode() == ScreenMode::Graphics ? kScreenHeight : kTextPictureHeight;
+  if (source_w) *source_w = sw;
+  if (source_h) *source_h = sh;
+  return PictureRect(out_w, out_h, sw, sh, options_.aspect);
+}
+
+void DesktopMachine::Present() {
+  VideoState& v = video_;
+  const bool graphics = Mode() == ScreenMode::Graphics;
+  const bool pointer = graphics && Mouse().installed && Mouse().Visible();
+  if (graphics) {
+    ComposeGraphics(Display(), ShownPage(), v.page_colours, v.picture);
+    if (pointer) DrawPointer(v.picture, kScreenWidth, kScreenHeight, Mouse().X(), Mouse().Y());
+  } else {
+    ComposeText(Text(), v.picture);
+  }
+  int sw = 0, sh = 0;
+  const PixelRect rect = CurrentPictureRect(&sw, &sh);
+
+  if (!v.source_texture || sw != v.source_w || sh != v.source_h) {
+    if (v.source_texture) SDL_DestroyTexture(v.source_texture);
+    v.source_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+    v.source_w = sw;
+    v.source_h = sh;
+  }
+  SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(v.renderer);
+  if (v.source_texture) {
+    SDL_UpdateTexture(v.source_texture, nullptr, v.picture.data(), sw * static_cast<int>(sizeof(uint32_t)));
+    // Sharp scaling: enlarge by whole numbers with hard pixel edges, then shrink smoothly to
+    // the window, so every pixel keeps its size within a fraction.
+    const SharpFactors f = SharpScaleFactors(rect, sw, sh);
+    SDL_Texture* picture = v.source_texture;
+    if (v.render_targets && (f.x > 1 || f.y > 1)) {
+      const int tw = sw * f.x, th = sh * f.y;
+      if (!v.sharp_texture || tw != v.sharp_w || th != v.sharp_h) {
+        if (v.sharp_texture) SDL_DestroyTexture(v.sharp_texture);
+        v.sharp_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+        v.sharp_w = tw;
+        v.sharp_h = th;
+        if (v.sharp_texture) SDL_SetTextureScaleMode(v.sharp_texture, SDL_ScaleModeLinear);
+      }
+      if (v.sharp_texture && SDL_SetRenderTarget(v.renderer, v.sharp_texture) == 0) {
+        SDL_SetTextureScaleMode(v.source_texture, SDL_ScaleModeNearest);
+        SDL_RenderCopy(v.renderer, v.source_texture, nullptr, nullptr);
+        SDL_SetRenderTarget(v.renderer, nullptr);
+        picture = v.sharp_texture;
+      }
+    }
+    if (picture == v.source_texture) SDL_SetTextureScaleMode(v.source_texture, SDL_ScaleModeLinear);
+    const SDL_Rect dest{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderCopy(v.renderer, picture, nullptr, &dest);
+  }
+  if (v.screenshot_requested) {
+    v.screenshot_requested = false;
+    SaveScreenshot(rect);
+  }
+  const auto before = Clock::now();
+  SDL_RenderPresent(v.renderer);
+  const auto after = Clock::now();
+  const double waited_ms = std::chrono::duration<double, std::milli>(after - before).count();
+  v.present_wait_ms = 0.8 * v.present_wait_ms + 0.2 * waited_ms;
+  if (waited_ms > 1.0) v.vblank_phase = after;  // it returned as the display began a frame
+
+  if (v.launch_ns > 0 && graphics) {
+    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "korvane: first frame %.1f ms after launch\n", (now_ns - v.launch_ns) / 1e6);
+    v.launch_ns = 0;
+  }
+  v.dirty = false;
+  v.shown_mode = Mode();
+  v.shown_display_version = Display().Version();
+  v.shown_text_version = Text().Version();
+  v.shown_page = ShownPage();
+  v.shown_pointer = pointer;
+  v.shown_pointer_x = Mouse().X();
+  v.shown_pointer_y = Mouse().Y();
+  v.last_frame = FrameIndex(after);
+}
+
+void DesktopMachine::OnShownPageChanged() {
+  // The base machine switched the page at a frame boundary: show it in this frame.
+  video_.dirty = true;
+  Present();
+}
+
+// ---- The window's own keys -----------------------------------------------------------------
+
+void DesktopMachine::ToggleFullscreen() {
+  const bool want = !video_.fullscreen;
+  if (SDL_SetWindowFullscreen(video_.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) video_.fullscreen = want;
+  RedrawWhole();
+}
+
+void DesktopMachine::RequestScreenshot() {
+  // Taken from the next frame, as it is presented.
+  video_.screenshot_requested = true;
+  RedrawWhole();
+}
+
+void DesktopMachine::SaveScreenshot(const PixelRect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  std::vector<uint32_t> pixels(static_cast<size_t>(rect.w) * rect.h);
+  const SDL_Rect area{rect.x, rect.y, rect.w, rect.h};
+  if (SDL_RenderReadPixels(video_.renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), rect.w * 4) != 0) {
+    std::fprintf(stderr, "korvane: cannot take a screenshot: %s\n", SDL_GetError());
+    return;
+  }
+  for (auto& p : pixels) p &= 0xFFFFFFu;
+  const auto folder = PicturesFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  char stamp[32] = "";
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const auto path = NewScreenshotPath(folder, stamp);
+  std::string error;
+  if (WriteRgbPng(path, rect.w, rect.h, pixels, &error)) {
+    std::fprintf(stderr, "korvane: screenshot saved as %s\n", path.c_str());
+  } else {
+    std::fprintf(stderr, "korvane: cannot save the screenshot as %s: %s\n", path.c_str(), error.c_str());
+  }
+}
+
+}  // namespace korvane
