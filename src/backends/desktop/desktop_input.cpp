@@ -26,7 +26,7 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       HandlePointer(event.button.x, event.button.y);
-      if (Mouse().installed) {
+      if (Mouse().installed && !replay_) {
         if (event.button.button == SDL_BUTTON_LEFT) Mouse().OnPress(0);
         if (event.button.button == SDL_BUTTON_RIGHT) Mouse().OnPress(1);
       }
@@ -70,6 +70,11 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat) ToggleMute();
     return;
   }
+  // A replay's keys; the game hears only the recording.
+  if (replay_) {
+    HandleReplayKey(key);
+    return;
+  }
   const KeyTranslation t = TranslateKeyDown(sc, mod);
   switch (t.route) {
     case KeyTranslation::Route::Ignore:
@@ -98,7 +103,7 @@ void DesktopMachine::HandleText(const char* text) {
 // ---- The pointer -----------------------------------------------------------------------------
 
 void DesktopMachine::HandlePointer(int window_x, int window_y) {
-  if (!Mouse().installed) return;
+  if (!Mouse().installed || replay_) return;
   if (input_.warp_pending) {
     input_.warp_pending = false;
     if (window_x == input_.warp_x && window_y == input_.warp_y) return;
@@ -116,6 +121,7 @@ void DesktopMachine::HandlePointer(int window_x, int window_y) {
 void DesktopMachine::OnMouseWarped() {
   if (!Mouse().installed || !video_.window) return;
   video_.dirty = true;
+  if (replay_) return;  // the player's own pointer stays where it is
   if ((SDL_GetWindowFlags(video_.window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
   const GamePoint p = GameToWindow(Mouse().X(), Mouse().Y(), CurrentPictureRect());
   int win_w = 0, win_h = 0, out_w = 0, out_h = 0;

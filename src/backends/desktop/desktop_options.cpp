@@ -32,6 +32,10 @@ std::string UsageText() {
          "  --speaker filtered|raw\n"
          "                       speaker sound softened like a real speaker (default) or raw\n"
          "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --record FILE        record the game to FILE (default: last-game.krec in the game\n"
+         "                       directory; every game is recorded)\n"
+         "  --replay FILE        watch a recording: Space pauses, + and - change the speed\n"
+         "                       (1x 2x 4x 8x), Esc leaves\n"
          "  --help               show this help and leave\n"
          "  --version            show the version and leave\n"
          "\n"
@@ -40,8 +44,10 @@ std::string UsageText() {
          "\n"
          "Automation (no window):\n"
          "  korvane --headless --script FILE [--dir GAMEDIR] [--out OUTDIR]\n"
-         "          [--clock HH:MM:SS.cc] [--no-mouse] [--max-ticks N]\n"
-         "  runs the game on a virtual clock from a script of keys, clicks and snapshots.\n";
+         "          [--clock HH:MM:SS.cc] [--no-mouse] [--max-ticks N] [--record FILE]\n"
+         "  korvane --headless --replay FILE [--script S] [--out OUTDIR] [--animation OUT.gif]\n"
+         "  runs the game on a virtual clock from a script of keys, clicks and snapshots, or\n"
+         "  replays a recording and checks it.\n";
 }
 
 ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) {
@@ -61,7 +67,8 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume";
+                             name == "--speaker" || name == "--volume" || name == "--record" ||
+                             name == "--replay";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -108,6 +115,12 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       } else {
         return fail("--speaker takes filtered or raw, not '" + value + "'");
       }
+    } else if (name == "--record") {
+      if (value.empty()) return fail("option --record needs a file");
+      out.options.record_file = value;
+    } else if (name == "--replay") {
+      if (value.empty()) return fail("option --replay needs a recording");
+      out.options.replay_file = value;
     } else if (name == "--volume") {
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");

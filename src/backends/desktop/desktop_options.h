@@ -18,6 +18,10 @@ struct DesktopOptions {
   bool mouse = true;
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
+  // Where the game in progress is recorded (empty: last-game.krec in the game directory).
+  std::filesystem::path record_file;
+  // A recording to play in the window instead of a game (empty: play).
+  std::filesystem::path replay_file;
 };
 
 // What the command line asks for.

@@ -127,6 +127,7 @@ void Recorder::AppendCheck(Machine& m, CheckKind kind, int64_t cycles) {
 void Recorder::OnMoment(Machine& m, Moment moment) {
   if (finished_) return;
   AppendCheck(m, moment == Moment::BlueTurn ? CheckKind::BlueTurn : CheckKind::GameEnd, m.NowCycles());
+  if (moment == Moment::GameEnd && on_game_end) on_game_end(*this);
 }
 
 void Recorder::StoppedInStep(Machine& m) {

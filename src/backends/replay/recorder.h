@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "backends/replay/recording.h"
@@ -27,6 +28,8 @@ class Recorder : public Machine::Watcher {
   // machine in the middle of a step (then it ends there, "end cut").
   Recording Finished(int exit_code);
   bool Stopped() const { return stopped_; }
+  // Told at each game end, once its checkpoint is kept (the desktop writes the file then).
+  std::function<void(const Recorder&)> on_game_end;
 
   void BeforeStep(Machine& m) override;
   void AfterStep(Machine& m, bool poll, int64_t deadline_cycles) override;
