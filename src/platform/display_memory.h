@@ -27,6 +27,8 @@ class DisplayMemory {
 
   // The byte at `address` in `plane`, 0 outside memory.
   uint8_t PlaneByte(int64_t address, int plane) const;
+  // All of one plane at once, for checksums (0..3).
+  const std::array<uint8_t, kPlaneBytes>& Plane(int plane) const { return planes_[static_cast<unsigned>(plane) & 3u]; }
 
   // One decoded picture line: `count` plane bytes from `bits`, for the line starting at byte
   // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A

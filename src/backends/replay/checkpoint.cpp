@@ -1,5 +1,8 @@
 #include "backends/replay/checkpoint.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -25,14 +28,15 @@ constexpr int64_t kPageBytes = int64_t{kBytesPerLine} * kScreenHeight;
 
 }  // namespace
 
-uint64_t StateChecksum(Machine& m) {
+uint64_t StateChecksum(Machine& m, int64_t since_cycles) {
   Hash hash;
   const DisplayMemory& display = m.Display();
   for (const int64_t page : {int64_t{kPage0}, int64_t{kPage1}}) {
     for (int plane = 0; plane < 4; ++plane) {
+      const uint8_t* bytes = display.Plane(plane).data();
       for (int64_t a = page; a < page + kPageBytes; a += 8) {
         uint64_t w = 0;
-        for (int k = 0; k < 8; ++k) w = (w << 8) | display.PlaneByte(a + k, plane);
+        std::memcpy(&w, bytes + a, sizeof w);
         hash.Word(w);
       }
     }
@@ -51,6 +55,12 @@ uint64_t StateChecksum(Machine& m) {
     if (bytes) {
       for (const uint8_t b : *bytes) hash.Word(b);
     }
+  }
+  for (const SoundSegment& sound : m.Sound().SegmentsBetween(since_cycles, INT64_MAX)) {
+    hash.Word(static_cast<uint64_t>(sound.start_cycles));
+    hash.Word(static_cast<uint64_t>(sound.length_cycles));
+    hash.Word(static_cast<uint64_t>(sound.sound_cycles));
+    hash.Word(std::bit_cast<uint64_t>(sound.freq_hz));
   }
   return hash.Done();
 }
