@@ -76,7 +76,7 @@ check_game() {
   "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --script "$work/end.txt" --out "$out" \
     >"$work/$name.replay" 2>&1
   local rc=$?
-  echo "$name: $(head -1 "$work/$name.replay") (exit $rc); recording $(wc -c <"$dir/last-game.krec") bytes"
+  echo "$name: $(grep -m1 '^replay' "$work/$name.replay") (exit $rc); recording $(wc -c <"$dir/last-game.krec") bytes"
   [ $rc -eq 0 ] || { failures=$((failures + 1)); cat "$work/$name.replay"; }
   for f in KORVANE.SCR KORVANE.SAV; do
     if [ -e "$dir/$f" ] || [ -e "$out/game/$f" ]; then
@@ -84,8 +84,8 @@ check_game() {
     fi
   done
   local shot
-  shot=$(ls "$work/pictures-$name"/*.png 2>/dev/null | head -1)
-  if [ -n "$shot" ]; then
+  shot=$(ls -t "$work/pictures-$name"/*.png 2>/dev/null | head -1)
+  if [ -n "$shot" ] && [ "$name" != board3 ]; then
     if "$here/compare_png.py" "$shot" "$out/end.png" "$last_x" "$last_y" >"$work/$name.cmp"; then
       echo "$name: the window's screenshot equals the replay's page 0 ($(cat "$work/$name.cmp") outside the pointer)"
     else
@@ -99,41 +99,64 @@ check_game() {
   else echo "$name: two replays gave different frames"; failures=$((failures + 1)); fi
 }
 
+# BLUE's most capturing move, read off the window's own screenshot, clicked; then RED and
+# GREEN move. No capturing move: Enter (the game shows its notice by itself).
+best_moves() {
+  for _ in $(seq "$1"); do
+    key ctrl+F5
+    sleep 0.8
+    local shot move
+    shot=$(ls -t "$work/pictures-$name"/*.png | head -1)
+    move=$("$here/best_move.py" "$shot")
+    if [ -z "$move" ]; then key Return; sleep 3; continue; fi
+    # A wandering way there, as a hand goes.
+    read -r x y <<<"$move"
+    xdotool mousemove --window "$win" $(( x + RANDOM % 40 - 20 )) $(( y + RANDOM % 30 - 15 ))
+    sleep 0.0$(( RANDOM % 9 + 1 ))
+    xdotool mousemove --window "$win" "$x" "$y" click 1
+    last_x=$x last_y=$y
+    sleep "$(( RANDOM % 3 + 5 )).$(( RANDOM % 10 ))"
+  done
+}
+
 # Board 3: the saved game loaded, the last square taken, the game end, the best game's
-# initials, the score board, no more games.
+# initials, the score board, no more games: the program leaves through its closing screen.
+name=board3
+mkdir -p "$work/$name"
+near_end_save >"$work/$name/KORVANE.SAV"
 start_game board3 || exit 1
-near_end_save >"$dir/KORVANE.SAV"
 key 3; sleep 3; key Return; sleep 3
 key l; key y; sleep 2
-click 16 11; sleep 6
-key Return; sleep 2; key a; key b; key Return; sleep 2
-key Return; sleep 2; key n; sleep 4
+click 16 11; sleep 8
+key Return; sleep 4; key a; key b; key Return; sleep 4
+key Return; sleep 4; key n; sleep 4
 wait "$pid"
 check_game board3
 
-# Board 5: mouse moves wherever they capture, the keyboard's too, a save, an undo.
+# Board 5: moves with the mouse, a few with the keyboard, a save, an undo.
+name=board5
 start_game board5 || exit 1
-key 5; sleep 3; key Return; sleep 3
-for c in 3 5 7 9 11 13; do click "$c" $(( RANDOM % 11 + 1 )); done
-sleep 2
-for _ in 1 2 3 4 5 6; do key Right; key Return; done
+key 5; sleep 3; key Return; sleep 4
+best_moves 3
+for _ in 1 2 3; do key Right; key Return; done
 sleep 2
 key s; key y; sleep 2
-key u; sleep 2
-for r in 2 4 6 8 10; do click $(( RANDOM % 16 + 1 )) "$r"; done
-sleep 3
+best_moves 2
+key u; sleep 3
+best_moves 2
 screenshot_and_close
 check_game board5
 
 # Board 7: the random board; a load with no saved game, moves, an undo, quitting refused.
+name=board7
 start_game board7 || exit 1
-key 7; sleep 3; key space; sleep 3
+key 7; sleep 3; key space; sleep 4
 key l; sleep 2
-for c in 2 4 6 8 10 12 14 16; do click "$c" $(( RANDOM % 11 + 1 )); done
-for _ in 1 2 3 4 5 6 7 8; do key Down; key Return; done
+best_moves 3
+for _ in 1 2 3; do key Down; key Return; done
 sleep 2
-key u; sleep 2; key q; key n; sleep 1
-click 8 6; sleep 3
+key u; sleep 3; key q; key n; sleep 1
+best_moves 2
 screenshot_and_close
 check_game board7
 
