@@ -92,6 +92,36 @@ check_game() {
       echo "$name: screenshot and page 0: $(cat "$work/$name.cmp")"; failures=$((failures + 1))
     fi
   fi
+  # The same recording in the window, at 8x: its last picture is the headless replay's page 0.
+  if [ "$name" != board3 ]; then
+    mkdir -p "$work/watch-$name"
+    XDG_PICTURES_DIR="$work/watch-$name" "$korvane" --replay "$dir/last-game.krec" --dir "$dir" --aspect square \
+      --scale 1 --volume 0 >"$work/$name.watch" 2>&1 &
+    local watcher=$! w=""
+    for _ in $(seq 100); do
+      w=$(xdotool search --all --onlyvisible --pid "$watcher" 2>/dev/null | head -1)
+      [ -n "$w" ] && break
+      sleep 0.1
+    done
+    xdotool key --window "$w" plus plus plus
+    for _ in $(seq 600); do
+      case "$(xdotool getwindowname "$w" 2>/dev/null)" in *ended*|*diverged*) break ;; esac
+      sleep 0.1
+    done
+    sleep 0.5
+    xdotool key --window "$w" ctrl+F5
+    sleep 1
+    xdotool key --window "$w" Escape
+    wait "$watcher"
+    local watch_rc=$? watched
+    watched=$(ls -t "$work/watch-$name"/*.png 2>/dev/null | head -1)
+    if [ $watch_rc -eq 0 ] && [ -n "$watched" ] && "$here/compare_png.py" "$watched" "$out/end.png" "$last_x" "$last_y" >"$work/$name.wcmp"; then
+      echo "$name: in the window: $(grep -m1 '^replay' "$work/$name.watch"), its last picture equals the headless one"
+    else
+      echo "$name: in the window (exit $watch_rc): $(cat "$work/$name.watch" "$work/$name.wcmp" 2>/dev/null)"
+      failures=$((failures + 1))
+    fi
+  fi
   # The same recording again, as a moving picture: the same frames, byte for byte.
   "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-1.gif" >/dev/null 2>&1
   "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-2.gif" >/dev/null 2>&1
@@ -139,8 +169,8 @@ start_game board5 || exit 1
 key 5; sleep 3; key Return; sleep 4
 best_moves 3
 for _ in 1 2 3; do key Right; key Return; done
-sleep 2
-key s; key y; sleep 2
+sleep 4
+key s; sleep 1; key y; sleep 2
 best_moves 2
 key u; sleep 3
 best_moves 2
