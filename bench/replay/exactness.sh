@@ -61,6 +61,7 @@ start_game() {
 }
 
 screenshot_and_close() {
+  sleep 6  # RED and GREEN done: the picture stays as it is until the end
   xdotool mousemove --window "$win" "$last_x" "$last_y"
   sleep 0.5
   key ctrl+F5
@@ -123,8 +124,10 @@ check_game() {
     fi
   fi
   # The same recording again, as a moving picture: the same frames, byte for byte.
-  "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-1.gif" >/dev/null 2>&1
-  "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-2.gif" >/dev/null 2>&1
+  "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-1.gif" \
+    --out "$work/$name-gif1" >/dev/null 2>&1
+  "$korvane" --headless --replay "$dir/last-game.krec" --dir "$dir" --animation "$work/$name-2.gif" \
+    --out "$work/$name-gif2" >/dev/null 2>&1
   if cmp -s "$work/$name-1.gif" "$work/$name-2.gif"; then echo "$name: replayed twice, the same frames"
   else echo "$name: two replays gave different frames"; failures=$((failures + 1)); fi
 }

@@ -117,8 +117,15 @@ void DesktopMachine::SleepUntil(int64_t cycles) {
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
     WaitForEventUntil(until);
   }
-  // The wait ends at its moment exactly, however late the machine woke.
-  game_now_cycles_ = std::max(game_now_cycles_, cycles);
+  game_now_cycles_ = CatchUp(std::max(game_now_cycles_, cycles));
+}
+
+int64_t DesktopMachine::CatchUp(int64_t cycles) const {
+  // A step ends at its moment exactly, however late the machine woke; only after a stall of
+  // more than a tick (the system suspended, the window held) does the clock jump to the real
+  // time, so that the waits after it do not race to make up for it.
+  const int64_t real = RealCycles();
+  return real > cycles + kCyclesPerTick ? real : cycles;
 }
 
 bool DesktopMachine::GameInputArrived(size_t keys_before, int presses_before) {
@@ -148,7 +155,7 @@ void DesktopMachine::IdlePoll() {
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
     WaitForEventUntil(until);
   }
-  game_now_cycles_ = tick_end;
+  game_now_cycles_ = CatchUp(tick_end);
 }
 
 // ---- The service loop ----------------------------------------------------------------------

@@ -98,6 +98,7 @@ class DesktopMachine : public Machine {
   // a replay the replay's paced clock.
   int64_t PaceNowCycles() const;
   bool GameInputArrived(size_t keys_before, int presses_before);
+  int64_t CatchUp(int64_t cycles) const;
 
   // ---- The replay in the window (desktop_replay.cpp) ----
   void ReplayStep(bool poll, int64_t deadline_cycles);

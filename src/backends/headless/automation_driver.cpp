@@ -360,7 +360,9 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   result.end_ticks = machine.NowTicks();
   if (replay != nullptr) replay->on_replay_end = nullptr;
   WriteSoundLog(options, machine, result);
-  if (replay != nullptr && !options.out_dir.empty()) WriteGameFiles(options, machine, result);
+  if (replay != nullptr && options.keep_replay_files && !options.out_dir.empty()) {
+    WriteGameFiles(options, machine, result);
+  }
   if (recorder) {
     result.recording = end == RunEnd::ProgramExited ? recorder->Finished(exit_code) : recorder->SoFar();
     recorder.reset();

@@ -39,9 +39,10 @@ struct AutomationOptions {
   HeadlessOptions machine;  // time of day at the start, mouse or none, time limit
   bool print_status = false;  // print the status line (and write errors) as the command does
   // A recording to play first, in a directory of its own that holds the recorded files and
-  // the pictures of `game_dir`; the script's commands follow once it is used up. With
-  // `out_dir`, the files the game ended with are written to OUTDIR/game.
+  // the pictures of `game_dir`; the script's commands follow once it is used up.
   const Recording* replay = nullptr;
+  // Write the files the replayed game ended with to OUTDIR/game (the command does with --out).
+  bool keep_replay_files = false;
   // Where to write a recording of the run (empty: none); `record` keeps it in the result too.
   std::filesystem::path record_to;
   bool record = false;

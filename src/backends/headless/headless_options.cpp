@@ -75,6 +75,7 @@ HeadlessCommandLine ParseHeadlessCommandLine(const std::vector<std::string>& arg
     } else if (arg == "--out") {
       if (!value(v)) return fail("--out needs a directory");
       options.out_dir = v;
+      options.keep_replay_files = true;
     } else if (arg == "--clock") {
       if (!value(v) || !ReadClock(v, options.machine.start_time_of_day_seconds)) {
         return fail("--clock needs a time of day HH:MM:SS.cc");
