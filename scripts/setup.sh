@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs (those missing only), then configures and builds.
-# Used by ./play and ./run-tests; `scripts/setup.sh test` also installs what the tests need.
+# Gets KORVANE ready. `scripts/setup.sh` (for ./play) builds the game alone, the program and its
+# pictures, with one line of progress, and installs the Debian packages that playing needs only
+# when they are missing; when nothing changed it does nothing and says nothing.
+# `scripts/setup.sh test` (for ./run-tests) also installs what the tests need and builds
+# everything, tests and benchmarks included.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=${1:-play}
+build="$here/build"
+jobs=$(nproc 2>/dev/null || echo 2)
 
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev console-setup-linux)
-if [ "${1:-}" = test ]; then
-  packages+=(xvfb xauth xdotool)
-fi
+play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils appstream man-db)
+packages=("${play_packages[@]}")
+[ "$mode" = test ] && packages+=("${test_packages[@]}")
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
+# The packages of the list that are not installed, in one question to dpkg. Without dpkg
+# (another system) nothing can be told: the build says what is missing.
+missing_packages() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0
+  local installed
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
+              awk '$NF == "installed" && $(NF-1) == "ok" {print $1}' || true)
+  local p
+  for p in "${packages[@]}"; do
+    grep -qx "$p" <<<"$installed" || echo "$p"
+  done
+}
 
-if [ ${#missing[@]} -gt 0 ]; then
+install_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages)
+  [ ${#missing[@]} -gt 0 ] || return 0
   # Whatever stands in the way (not root, no sudo, sudo refused, no package source), the
   # player gets the one line that installs what is missing.
   cannot_install() {
@@ -26,7 +40,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "  apt-get install ${missing[*]}" >&2
     exit 1
   }
+  command -v apt-get >/dev/null 2>&1 || cannot_install "these Debian packages are missing: ${missing[*]} (and there is no apt-get)."
   export DEBIAN_FRONTEND=noninteractive
+  local as_root
   if [ "$(id -u)" = 0 ]; then
     as_root=()
   elif command -v sudo >/dev/null 2>&1; then
@@ -36,16 +52,79 @@ if [ ${#missing[@]} -gt 0 ]; then
     cannot_install "these Debian packages are missing: ${missing[*]} (not root, and no sudo)."
   fi
   echo "korvane: installing ${missing[*]}" >&2
-  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null; then
-    "${as_root[@]}" apt-get update -q >/dev/null || true
-    "${as_root[@]}" apt-get install -y -q "${missing[@]}" >/dev/null ||
+  # apt-get's own words are shown only when it fails.
+  local apt_log
+  apt_log=$(mktemp)
+  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+    "${as_root[@]}" apt-get update -q >/dev/null 2>&1 || true
+    if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+      tail -n 5 "$apt_log" >&2
+      rm -f "$apt_log"
       cannot_install "apt-get could not install ${missing[*]}."
+    fi
   fi
+  rm -f "$apt_log"
+}
+
+# Builds the program and its pictures, the build tool's output kept in build/play.log; on a
+# terminal one line counts the steps, elsewhere one line says that it builds.
+build_game() {
+  local log="$build/play.log" shown=0 line
+  : >"$log"
+  set +e
+  cmake --build "$build" --target korvane pictures -j "$jobs" 2>&1 | while IFS= read -r line; do
+    printf '%s\n' "$line" >>"$log"
+    # The look for new source files runs every time: it is no building.
+    [[ $line == *"Re-checking globbed directories"* ]] && continue
+    if [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\] ]]; then
+      if [ -t 2 ]; then
+        printf '\rkorvane: building the game, step %s of %s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" >&2
+      elif [ $shown = 0 ]; then
+        echo "korvane: building the game" >&2
+      fi
+      shown=1
+    fi
+  done
+  local rc=${PIPESTATUS[0]}
+  set -e
+  [ -t 2 ] && grep -v 'Re-checking globbed' "$log" | grep -q '^\[[1-9][0-9]*/[0-9]*\]' && echo >&2
+  return "$rc"
+}
+
+build_failed() {
+  echo "korvane: the build failed; the end of its output ($build/play.log):" >&2
+  tail -n 30 "$build/play.log" >&2
+  exit 1
+}
+
+if [ "$mode" = test ]; then
+  install_packages
+  # A build set up by ./play has no tests yet: they are switched on here.
+  fresh=()
+  [ -f "$build/build.ninja" ] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  cmake -S "$here" -B "$build" "${fresh[@]}" -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON \
+    -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  exit 0
 fi
 
-build="$here/build"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}" >/dev/null
+# Built before: most often nothing changed, and nothing needs installing or asking.
+if [ -f "$build/build.ninja" ] && command -v cmake >/dev/null 2>&1; then
+  build_game && exit 0
+  [ -n "$(missing_packages)" ] || build_failed
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake --build "$build" -j "$jobs"
+install_packages
+if [ ! -f "$build/build.ninja" ]; then
+  # The game alone: the tests and benchmarks (and their packages) come with ./run-tests.
+  configure_log=$(mktemp)
+  if ! cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_TESTS=OFF \
+      -DKORVANE_BENCH=OFF >"$configure_log" 2>&1; then
+    echo "korvane: the build could not be set up; it needs CMake, Ninja, a C++20 compiler, SDL2, libpng," >&2
+    echo "zlib and the Linux console fonts (Debian: ${play_packages[*]}). CMake said:" >&2
+    tail -n 20 "$configure_log" >&2
+    rm -f "$configure_log"
+    exit 1
+  fi
+  rm -f "$configure_log"
+fi
+build_game || build_failed

@@ -1,6 +1,8 @@
 #include "platform/display_memory.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -8,40 +10,38 @@ namespace korvane {
 
 namespace {
 bool OnPage(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// Byte p of kColourBytes[c] is all set when bit p of colour c is.
+constexpr std::array<uint32_t, 16> MakeColourBytes() {
+  std::array<uint32_t, 16> table{};
+  for (int c = 0; c < 16; ++c) {
+    for (int p = 0; p < 4; ++p) table[c] |= (c & (1 << p)) ? 0xFFu << (8 * p) : 0u;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
 }  // namespace
+
+[[gnu::always_inline]] inline void DisplayMemory::SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask) {
+  // Byte p of a cell, in memory order (the cells are little-endian words).
+  uint8_t& byte = reinterpret_cast<uint8_t*>(cells_.data())[address * 4 + static_cast<std::size_t>(plane)];
+  byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+}
 
 DisplayMemory::DisplayMemory() = default;
 
 void DisplayMemory::Clear() {
-  for (auto& plane : planes_) plane.fill(0);
+  cells_.fill(0);
   ++version_;
-}
-
-uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
-  if (!OnPage(x, y)) return 0;
-  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
-  if (address < 0 || address >= kPlaneBytes) return 0;
-  const int shift = 7 - (x % 8);
-  uint8_t colour = 0;
-  for (int plane = 0; plane < 4; ++plane) {
-    colour |= static_cast<uint8_t>(((planes_[plane][address] >> shift) & 1) << plane);
-  }
-  return colour;
 }
 
 void DisplayMemory::SetColour(int32_t page, int x, int y, int colour) {
   if (!OnPage(x, y)) return;
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return;
-  const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-  for (int plane = 0; plane < 4; ++plane) {
-    uint8_t& byte = planes_[plane][address];
-    if (colour & (1 << plane)) {
-      byte = static_cast<uint8_t>(byte | bit);
-    } else {
-      byte = static_cast<uint8_t>(byte & ~bit);
-    }
-  }
+  const uint32_t bit = (0x80u >> (x % 8)) * 0x01010101u;  // the pixel's bit in every plane
+  uint32_t& cell = cells_[static_cast<std::size_t>(address)];
+  cell = (cell & ~bit) | (kColourBytes[colour & 15] & bit);
   ++version_;
 }
 
@@ -58,8 +58,10 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
     const int64_t from = std::max<int64_t>(0, -address);
     const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
     if (from >= to) return;
+    uint8_t* const bytes = reinterpret_cast<uint8_t*>(cells_.data());
     for (int p = first_plane; p <= last_plane; ++p) {
-      std::memcpy(&planes_[p][address + from], bits + from, static_cast<size_t>(to - from));
+      uint8_t* out = bytes + static_cast<std::size_t>(address + from) * 4 + static_cast<std::size_t>(p);
+      for (int64_t i = from; i < to; ++i, out += 4) *out = bits[i];
     }
     return;
   }
@@ -69,65 +71,265 @@ void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, c
   const int64_t from = std::max<int64_t>(0, -address - 1);
   const int64_t to = std::min<int64_t>(count, kPlaneBytes - address);
   for (int p = first_plane; p <= last_plane; ++p) {
-    auto& plane_bytes = planes_[p];
     for (int64_t i = from; i < to; ++i) {
       const int64_t a = address + i;
       const uint8_t b = bits[i];
-      if (a >= 0) plane_bytes[a] = static_cast<uint8_t>((plane_bytes[a] & ~left_mask) | (b >> shift));
+      if (a >= 0) SetPlaneBits(static_cast<std::size_t>(a), p, static_cast<uint8_t>(b >> shift), left_mask);
       if (a + 1 < kPlaneBytes) {
-        plane_bytes[a + 1] = static_cast<uint8_t>((plane_bytes[a + 1] & ~right_mask) | ((b << (8 - shift)) & right_mask));
+        SetPlaneBits(static_cast<std::size_t>(a + 1), p, static_cast<uint8_t>(b << (8 - shift)), right_mask);
       }
     }
   }
 }
 
-void DisplayMemory::DrawPattern8(int32_t page, int x, int y, uint8_t pattern, int on_colour, int off_colour) {
-  if (y < 0 || y >= kScreenHeight || x <= -8 || x >= kScreenWidth) return;
-  uint8_t drawn = static_cast<uint8_t>((on_colour >= 0 ? pattern : 0) | (off_colour >= 0 ? ~pattern : 0));
-  if (x < 0) drawn = static_cast<uint8_t>(drawn & (0xFF >> -x));
-  if (x > kScreenWidth - 8) drawn = static_cast<uint8_t>(drawn & (0xFF << (x + 8 - kScreenWidth)));
-  if (drawn == 0) return;
-  const int byte_x = x >= 0 ? x / 8 : -1;
-  const int shift = x - byte_x * 8;
-  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + byte_x;
-  const uint8_t masks[2] = {static_cast<uint8_t>(drawn >> shift), static_cast<uint8_t>(drawn << (8 - shift))};
-  const uint8_t on = static_cast<uint8_t>(pattern), off = static_cast<uint8_t>(~pattern);
-  for (int half = 0; half < 2; ++half) {
-    const uint8_t mask = masks[half];
-    const int64_t a = address + half;
-    if (mask == 0 || a < 0 || a >= kPlaneBytes) continue;
-    for (int p = 0; p < 4; ++p) {
-      uint8_t value = 0;
-      if (on_colour >= 0 && (on_colour & (1 << p))) value |= on;
-      if (off_colour >= 0 && (off_colour & (1 << p))) value |= off;
-      const uint8_t placed = static_cast<uint8_t>(half == 0 ? value >> shift : value << (8 - shift));
-      planes_[p][a] = static_cast<uint8_t>((planes_[p][a] & ~mask) | (placed & mask));
+uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
+  if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
+  return static_cast<uint8_t>(cells_[static_cast<std::size_t>(address)] >> (8 * plane));
+}
+
+void DisplayMemory::CopyPage(int32_t page, std::vector<uint8_t>& out) const {
+  out.resize(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    ReadColours(page, 0, y, &out[static_cast<std::size_t>(y) * kScreenWidth], kScreenWidth);
+  }
+}
+
+// ---- Whole-byte drawing ----------------------------------------------------------------------
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "eight colour numbers are read as one word, the first lowest");
+
+// Eight colour numbers (the first in the lowest byte) as the four plane bytes they make, plane
+// p in byte p, the first pixel in bit 7: the 8 x 8 bit square of pixels by planes is turned
+// over its diagonal in three steps (as in Hacker's Delight), after the pixels are put first
+// pixel highest.
+inline uint32_t FourPlanes(uint64_t colours) {
+  uint64_t x = __builtin_bswap64(colours);
+  uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+  x = x ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+  x = x ^ t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+  x = x ^ t ^ (t << 28);
+  return static_cast<uint32_t>(x);
+}
+
+// The other way: byte i of kSpread[b] is bit 7 - i of b, so one plane byte spreads to eight
+// pixels with one look-up.
+constexpr std::array<uint64_t, 256> MakeSpread() {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 8; ++i) table[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
+
+
+// The bits of byte column `column` that hold pixels x0..x1-1 of the line.
+inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
+  const int64_t from = std::max<int64_t>(x0 - 8 * column, 0), to = std::min<int64_t>(x1 - 8 * column, 8);
+  return static_cast<uint8_t>((0xFF >> from) & (0xFF << (8 - to)));
+}
+
+// The byte columns first..last of line y of a page that lie inside memory, as [from, to]; empty
+// when from > to.
+struct Columns {
+  int64_t line_address, from, to;
+};
+inline Columns ColumnsInMemory(int32_t page, int y, int64_t first, int64_t last) {
+  const int64_t line_address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine;
+  return {line_address, std::max(first, -line_address), std::min(last, kPlaneBytes - 1 - line_address)};
+}
+
+// Pixels x..x+count-1 cut to the page, as [x0, x1); empty when x0 >= x1.
+inline void OnLine(int64_t x, int64_t count, int64_t& x0, int64_t& x1) {
+  x0 = std::max<int64_t>(x, 0);
+  x1 = std::min<int64_t>(x + count, kScreenWidth);
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline void DisplayMemory::Put(std::size_t address, uint8_t mask, uint32_t planes) {
+  uint32_t& cell = cells_[address];
+  if (mask == 0xFF) {
+    cell = planes;
+    return;
+  }
+  const uint32_t mask4 = mask * 0x01010101u;
+  cell = (cell & ~mask4) | (planes & mask4);
+}
+
+void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return;
+  const int first = x1 / 8, last = x2 / 8;
+  const uint32_t fill = kColourBytes[colour & 15];
+  const uint8_t first_mask = ColumnMask(first, x1, x2 + 1), last_mask = ColumnMask(last, x1, x2 + 1);
+  for (int y = y1; y <= y2; ++y) {
+    const Columns c = ColumnsInMemory(page, y, first, last);
+    if (c.from > c.to) continue;
+    int64_t from = c.from, to = c.to;
+    if (from == first) Put(static_cast<std::size_t>(c.line_address + from++), first_mask, fill);
+    if (to == last && to >= from) Put(static_cast<std::size_t>(c.line_address + to--), last_mask, fill);
+    if (from > to) continue;
+    std::fill(&cells_[static_cast<std::size_t>(c.line_address + from)], &cells_[static_cast<std::size_t>(c.line_address + to)] + 1, fill);
+  }
+  ++version_;
+}
+
+void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count) {
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, count, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const int64_t first = x0 / 8, last = (x1 - 1) / 8;
+  const Columns c = ColumnsInMemory(page, y, first, last);
+  if (c.from > c.to) return;
+  // Byte column b shows colours[8b - x ...]. Whole columns read their eight at once; an end
+  // column reads the eight nearest inside the row and shifts them into place (the bytes that
+  // do not belong to it are masked off), or, in a row shorter than eight, gathers them.
+  auto end_column = [&](int64_t column) {
+    const int64_t at = column * 8 - x;
+    const uint8_t mask = ColumnMask(column, x0, x1);
+    uint64_t eight = 0;
+    if (count >= 8) {
+      const int64_t from = std::clamp<int64_t>(at, 0, count - 8);
+      std::memcpy(&eight, colours + from, 8);
+      eight = at < from ? eight << (8 * (from - at)) : eight >> (8 * (at - from));
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        if (mask & (0x80 >> i)) eight |= static_cast<uint64_t>(colours[at + i]) << (8 * i);
+      }
+    }
+    Put(static_cast<std::size_t>(c.line_address + column), mask, FourPlanes(eight));
+  };
+  int64_t from = c.from, to = c.to;
+  if (from == first) end_column(from++);
+  if (to == last && to >= from) end_column(to--);
+  const uint8_t* source = colours + (from * 8 - x);
+  for (int64_t a = c.line_address + from, end = c.line_address + to; a <= end; ++a, source += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, source, 8);
+    cells_[static_cast<std::size_t>(a)] = FourPlanes(eight);
+  }
+  ++version_;
+}
+
+PlacedPicture PlacePicture(const PieceImage& image, int shift) {
+  PlacedPicture placed;
+  if (image.width <= 0 || image.height <= 0 || shift < 0 || shift > 7 ||
+      image.colours.size() < static_cast<std::size_t>(image.width) * image.height) {
+    return placed;
+  }
+  placed.width = image.width;
+  placed.height = image.height;
+  placed.shift = shift;
+  placed.columns = (shift + image.width + 7) / 8;
+  placed.planes.resize(static_cast<std::size_t>(placed.columns) * image.height);
+  placed.masks.resize(static_cast<std::size_t>(placed.columns));
+  for (int column = 0; column < placed.columns; ++column) {
+    placed.masks[static_cast<std::size_t>(column)] = ColumnMask(column, shift, shift + image.width);
+  }
+  std::vector<uint8_t> line(static_cast<std::size_t>(placed.columns) * 8, 0);
+  for (int row = 0; row < image.height; ++row) {
+    std::memcpy(&line[static_cast<std::size_t>(shift)], &image.colours[static_cast<std::size_t>(row) * image.width],
+                static_cast<std::size_t>(image.width));
+    for (int column = 0; column < placed.columns; ++column) {
+      uint64_t eight = 0;
+      std::memcpy(&eight, &line[static_cast<std::size_t>(column) * 8], 8);
+      placed.planes[static_cast<std::size_t>(row) * placed.columns + column] = FourPlanes(eight);
+    }
+  }
+  return placed;
+}
+
+void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
+  if (picture.columns <= 0) return;
+  const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
+  if (q * 8 + picture.shift != x) return;                            // not the picture's alignment
+  const int64_t first = std::max<int64_t>(q, 0), last = std::min<int64_t>(q + picture.columns - 1, kBytesPerLine - 1);
+  if (first > last) return;
+  const int row_from = std::max(0, -y), row_to = std::min(picture.height, kScreenHeight - y);
+  for (int row = row_from; row < row_to; ++row) {
+    const Columns c = ColumnsInMemory(page, y + row, first, last);
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
+    for (int64_t column = c.from; column <= c.to; ++column) {
+      Put(static_cast<std::size_t>(c.line_address + column), picture.masks[static_cast<std::size_t>(column - q)],
+          planes[column - q]);
     }
   }
   ++version_;
 }
 
-uint8_t DisplayMemory::PlaneByte(int64_t address, int plane) const {
-  if (address < 0 || address >= kPlaneBytes || plane < 0 || plane > 3) return 0;
-  return planes_[plane][address];
+void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const {
+  if (count <= 0) return;
+  std::memset(out, 0, static_cast<std::size_t>(count));
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, count, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const Columns c = ColumnsInMemory(page, y, x0 / 8, (x1 - 1) / 8);
+  if (c.from > c.to) return;
+  alignas(8) uint8_t line[kScreenWidth];
+  for (int64_t column = c.from; column <= c.to; ++column) {
+    const auto a = static_cast<std::size_t>(c.line_address + column);
+    const uint32_t cell = cells_[a];
+    const uint64_t eight = kSpread[cell & 0xFF] | kSpread[(cell >> 8) & 0xFF] << 1 | kSpread[(cell >> 16) & 0xFF] << 2 |
+                           kSpread[cell >> 24] << 3;
+    std::memcpy(&line[column * 8], &eight, 8);
+  }
+  const int64_t from = std::max(x0, c.from * 8), to = std::min(x1, c.to * 8 + 8);
+  std::memcpy(out + (from - x), &line[from], static_cast<std::size_t>(to - from));
 }
 
-void DisplayMemory::CopyPage(int32_t page, std::vector<uint8_t>& out) const {
-  out.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int xb = 0; xb < kBytesPerLine; ++xb) {
-      const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + xb;
-      if (address < 0 || address >= kPlaneBytes) continue;
-      const uint8_t p0 = planes_[0][address], p1 = planes_[1][address];
-      const uint8_t p2 = planes_[2][address], p3 = planes_[3][address];
-      uint8_t* row = &out[static_cast<std::size_t>(y) * kScreenWidth + xb * 8];
-      for (int bit = 0; bit < 8; ++bit) {
-        const int s = 7 - bit;
-        row[bit] = static_cast<uint8_t>(((p0 >> s) & 1) | (((p1 >> s) & 1) << 1) |
-                                        (((p2 >> s) & 1) << 2) | (((p3 >> s) & 1) << 3));
-      }
+void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
+                                 int off_colour) {
+  if (count <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  int64_t x0 = 0, x1 = 0;
+  OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
+  if (y < 0 || y >= kScreenHeight || x0 >= x1) return;
+  const int64_t first = x0 / 8, last = (x1 - 1) / 8;
+  const Columns c = ColumnsInMemory(page, y, first, last);
+  if (c.from > c.to) return;
+  // Pattern k covers pixels x + 8k ...: byte column b takes the end of pattern b - q - 1 and
+  // the start of pattern b - q, where x = 8q + shift.
+  const int64_t q = x >= 0 ? x / 8 : -((-static_cast<int64_t>(x) + 7) / 8);
+  const int shift = static_cast<int>(x - q * 8);
+  const uint8_t keep_on = on_colour >= 0 ? 0xFF : 0x00, keep_off = off_colour >= 0 ? 0xFF : 0x00;
+  // Byte p all set where plane p takes the bit.
+  const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
+  const uint32_t off = off_colour >= 0 ? kColourBytes[off_colour & 15] : 0;
+  auto pattern = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? patterns[k] : 0; };
+  auto inside = [&](int64_t k) -> uint8_t { return k >= 0 && k < count ? 0xFF : 0; };
+  auto funnel = [shift](uint8_t left, uint8_t right) {
+    return shift == 0 ? right : static_cast<uint8_t>((left << (8 - shift)) | (right >> shift));
+  };
+  auto put = [&](int64_t column, uint8_t set, uint8_t there) {
+    const auto mask = static_cast<uint8_t>(there & ((set & keep_on) | (~set & keep_off)));
+    if (mask == 0) return;
+    // Each plane takes the pattern, its opposite, all set or all clear: spread to four bytes.
+    const uint32_t spread_set = set * 0x01010101u;
+    Put(static_cast<std::size_t>(c.line_address + column), mask, (spread_set & on) | (~spread_set & off));
+  };
+  // The columns that take both their patterns from the text, and those at its ends.
+  const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
+  for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
+    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+  }
+  if (shift == 0) {
+    for (int64_t column = whole_from; column <= whole_to; ++column) put(column, patterns[column - q], 0xFF);
+  } else {
+    for (int64_t column = whole_from; column <= whole_to; ++column) {
+      put(column, static_cast<uint8_t>((patterns[column - q - 1] << (8 - shift)) | (patterns[column - q] >> shift)), 0xFF);
     }
   }
+  for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
+    put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+  }
+  ++version_;
 }
 
 }  // namespace korvane

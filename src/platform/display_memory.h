@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,21 @@ struct PieceImage {
   std::vector<uint8_t> colours;  // row by row
 };
 
+// A picture made ready to be put at x positions of one alignment (x % 8 == shift, counted from
+// the left even for negative x): each row as the byte columns it covers, from the one that
+// holds its first pixel, with the four planes' bits of each (plane p in byte p) and the mask
+// of the picture's own pixels in it, the same for every row.
+struct PlacedPicture {
+  int width = 0;
+  int height = 0;
+  int shift = 0;
+  int columns = 0;               // byte columns a row covers
+  std::vector<uint32_t> planes;  // row by row, `columns` each
+  std::vector<uint8_t> masks;    // one a column
+};
+
+PlacedPicture PlacePicture(const PieceImage& image, int shift);
+
 class DisplayMemory {
  public:
   DisplayMemory();
@@ -27,18 +43,30 @@ class DisplayMemory {
 
   // The byte at `address` in `plane`, 0 outside memory.
   uint8_t PlaneByte(int64_t address, int plane) const;
-  // All of one plane at once, for checksums (0..3).
-  const std::array<uint8_t, kPlaneBytes>& Plane(int plane) const { return planes_[static_cast<unsigned>(plane) & 3u]; }
+  // All of memory at once, for checksums: cell a holds byte a of plane p in its byte p.
+  const std::array<uint32_t, kPlaneBytes>& Cells() const { return cells_; }
 
   // One decoded picture line: `count` plane bytes from `bits`, for the line starting at byte
   // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A
   // `plane` of -1 writes the same bits to all four planes. Bytes outside memory are skipped.
   void WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count);
 
-  // Eight pixels of row y of a page from x on, for text: pixel i is bit 7 - i of `pattern`;
-  // set bits get `on_colour`, clear bits `off_colour`, and a colour below 0 leaves its pixels
-  // as they are. Pixels off the page are not drawn.
-  void DrawPattern8(int32_t page, int x, int y, uint8_t pattern, int on_colour, int off_colour);
+  // Whole-byte drawing: each works on the four planes a byte (8 pixels) at a time, with masks
+  // at the ends, and leaves exactly the bits that setting its pixels one by one would leave.
+  // Pixels off the page (0..639 x 0..349) are not drawn, bytes outside memory are skipped.
+
+  // The rectangle x1..x2 x y1..y2 (inclusive, nothing when x1 > x2 or y1 > y2) in `colour`.
+  void FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
+  // `count` pixels of row y from x on take the colour numbers `colours` (their low 4 bits).
+  void WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count);
+  // The colour numbers of `count` pixels of row y from x on; pixels off the page read 0.
+  void ReadColours(int32_t page, int x, int y, uint8_t* out, int count) const;
+  // A placed picture with its top-left pixel at (x, y); x % 8 must be the picture's shift.
+  void PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y);
+  // A row of text: `count` patterns of 8 pixels side by side from x on, pixel i of a pattern
+  // its bit 7 - i; set bits get `on_colour`, clear bits `off_colour`, and a colour below 0
+  // leaves its pixels as they are.
+  void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
 
   void Clear();  // every plane byte 0, as a mode switch leaves it
 
@@ -49,8 +77,25 @@ class DisplayMemory {
   uint64_t Version() const { return version_; }
 
  private:
-  std::array<std::array<uint8_t, kPlaneBytes>, 4> planes_{};
+  // The pixels of `mask` in the byte at `address` (inside memory) take the bits of `planes`,
+  // plane p's in byte p.
+  void Put(std::size_t address, uint8_t mask, uint32_t planes);
+  void SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask);
+
+  // The four planes side by side: byte p of cell a is byte a of plane p, so the eight pixels
+  // of one address are read and written at once.
+  std::array<uint32_t, kPlaneBytes> cells_{};
   uint64_t version_ = 0;
 };
+
+// Every rule of the board reads single pixels: this one is read most of all.
+inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+  if (address < 0 || address >= kPlaneBytes) return 0;
+  // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
+  const uint32_t bits = (cells_[static_cast<std::size_t>(address)] >> (7 - (x % 8))) & 0x01010101u;
+  return static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 15);
+}
 
 }  // namespace korvane

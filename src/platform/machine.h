@@ -4,6 +4,7 @@
 // (a real window, paced by the real clock) and the headless one (virtual time, scripted input).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,7 +42,7 @@ class Machine {
   int LoadPicture(std::string_view file_name, int16_t x, int16_t y);
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
-  uint8_t ReadPixel(int x, int y) const;
+  uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
   void WritePixel(int x, int y, int colour);
   void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
   void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide
@@ -117,6 +118,8 @@ class Machine {
     virtual void OnPointerUsed(const Machine& /*m*/) {}
   };
   void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
+  // A checksum of every sound the game has given so far, with its moment.
+  uint64_t SoundHash() const { return sound_hash_; }
 
   // ---- The parts, for backends and tests ---------------------------------------------------
   DisplayMemory& Display() { return display_; }
@@ -151,10 +154,22 @@ class Machine {
   // Every stretch of time passes through these two, so a watcher sees each one.
   void PassTimeUntil(int64_t cycles);
   void PassIdleTime();
+  void NoteSound(uint64_t what, int64_t end_cycles);
   void WaitTickChanges(int64_t n);
   void NoteEmptyPoll();
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
+  const PlacedPicture& Placed(const PieceImage& image, int shift);
+
+  // The square pictures and banners are put thousands of times a game at a few alignments:
+  // each is made ready once and used again while its pixels are unchanged.
+  struct PlacedCopy {
+    const PieceImage* image = nullptr;
+    int16_t width = 0, height = 0;
+    std::vector<uint8_t> colours;  // what it was made from
+    PlacedPicture placed;
+  };
+  std::array<PlacedCopy, 256> placed_{};
 
   DisplayMemory display_;
   TextScreen text_screen_;
@@ -170,6 +185,7 @@ class Machine {
   int empty_polls_ = 0;
   std::vector<std::string> reported_errors_;
   Watcher* watcher_ = nullptr;
+  uint64_t sound_hash_ = 0xcbf29ce484222325ULL;
 };
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 // The machine's devices: keyboard, mouse, clock and waits, speaker, files.
 #include "platform/machine.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -138,12 +139,24 @@ double Machine::TimeOfDaySeconds() {
 
 // ---- Speaker ---------------------------------------------------------------------------------
 
+void Machine::NoteSound(uint64_t what, int64_t end_cycles) {
+  // FNV-1a over what the game asked for and when: the speaker's timeline follows from these.
+  for (const uint64_t w : {what, static_cast<uint64_t>(NowCycles()), static_cast<uint64_t>(end_cycles)}) {
+    sound_hash_ = (sound_hash_ ^ w) * 0x100000001b3ULL;
+  }
+}
+
 void Machine::Tone(double freq_hz, double duration_ticks) {
-  OnSoundQueued(speaker_.Tone(NowCycles(), freq_hz, duration_ticks));
+  const int64_t end = speaker_.Tone(NowCycles(), freq_hz, duration_ticks);
+  NoteSound(std::bit_cast<uint64_t>(freq_hz) ^ (std::bit_cast<uint64_t>(duration_ticks) * 31), end);
+  OnSoundQueued(end);
 }
 
 void Machine::PlayMusic(std::string_view music_string) {
   const int64_t end = speaker_.Play(NowCycles(), music_string);
+  uint64_t text_hash = 0xcbf29ce484222325ULL;
+  for (const char c : music_string) text_hash = (text_hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+  NoteSound(text_hash, end);
   OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/fonts.h"
 #include "platform/pcx.h"
@@ -40,33 +41,22 @@ int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
 
 // ---- Board graphics ------------------------------------------------------------------------
 
-uint8_t Machine::ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
-
 void Machine::WritePixel(int x, int y, int colour) { display_.SetColour(kPage0, x, y, colour & 15); }
 
 void Machine::FillRect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kScreenWidth - 1);
-  y2 = std::min(y2, kScreenHeight - 1);
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) display_.SetColour(kPage0, x, y, colour & 15);
-  }
+  display_.FillRect(kPage0, x1, y1, x2, y2, colour & 15);
 }
 
 void Machine::OutlineRect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  for (int x = x1; x <= x2; ++x) {
-    WritePixel(x, y1, colour);
-    WritePixel(x, y2, colour);
-  }
-  for (int y = y1; y <= y2; ++y) {
-    WritePixel(x1, y, colour);
-    WritePixel(x2, y, colour);
-  }
+  // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
+  display_.FillRect(kPage0, x1, y1, x2, y1, colour & 15);
+  display_.FillRect(kPage0, x1, y2, x2, y2, colour & 15);
+  display_.FillRect(kPage0, x1, y1, x1, y2, colour & 15);
+  display_.FillRect(kPage0, x2, y1, x2, y2, colour & 15);
 }
 
 PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
@@ -77,11 +67,33 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   image.height = static_cast<int16_t>(std::min(y2 - y1 + 1, kScreenHeight));
   image.colours.resize(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      image.colours[static_cast<size_t>(y) * image.width + x] = display_.Colour(kPage0, x1 + x, y1 + y);
-    }
+    display_.ReadColours(kPage0, x1, y1 + y, &image.colours[static_cast<size_t>(y) * image.width], image.width);
   }
   return image;
+}
+
+const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
+  // Open addressing: a few neighbouring places are tried for this picture at this alignment.
+  auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) * 8 + static_cast<uint64_t>(shift);
+  key = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
+  const size_t home = static_cast<size_t>(key >> 40) % placed_.size();
+  PlacedCopy* copy = &placed_[home];
+  for (size_t i = 0; i < 8; ++i) {
+    PlacedCopy& candidate = placed_[(home + i) % placed_.size()];
+    if (candidate.image == nullptr || (candidate.image == &image && candidate.placed.shift == shift)) {
+      copy = &candidate;
+      break;
+    }
+  }
+  if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
+      copy->height != image.height || copy->colours != image.colours) {
+    copy->image = &image;
+    copy->width = image.width;
+    copy->height = image.height;
+    copy->colours = image.colours;
+    copy->placed = PlacePicture(image, shift);
+  }
+  return copy->placed;
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
@@ -89,11 +101,7 @@ void Machine::PutImage(const PieceImage& image, int x, int y) {
       image.colours.size() < static_cast<size_t>(image.width) * image.height) {
     return;
   }
-  for (int row = 0; row < image.height; ++row) {
-    for (int col = 0; col < image.width; ++col) {
-      display_.SetColour(kPage0, x + col, y + row, image.colours[static_cast<size_t>(row) * image.width + col]);
-    }
-  }
+  display_.PutPlaced(kPage0, Placed(image, ((x % 8) + 8) % 8), x, y);
 }
 
 // ---- Text and boxes ------------------------------------------------------------------------
@@ -113,13 +121,17 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const uint8_t* font = FontTable(font_height_);
   const int on = foreground < 0 ? -1 : (foreground & 15);
   const int off = background < 0 ? -1 : (background & 15);
-  for (size_t k = 0; k < text.size(); ++k) {
-    const int cell_x = x + 8 * static_cast<int>(k);
-    if (cell_x >= kScreenWidth) break;
-    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[k])) * font_height_;
-    for (int row = 0; row < font_height_; ++row) {
-      display_.DrawPattern8(draw_page_, cell_x, y + row, glyph[row], on, off);
+  // Only the cells that reach the page: those left of it end before pixel 0, and the text stops
+  // at the first cell that starts past its right edge.
+  const int first = x <= -8 ? -x / 8 : 0;
+  const int last = x >= kScreenWidth ? 0 : static_cast<int>(std::min<size_t>(text.size(), (kScreenWidth - x + 7) / 8));
+  if (first >= last) return;
+  uint8_t patterns[kScreenWidth / 8 + 1];
+  for (int row = 0; row < font_height_; ++row) {
+    for (int k = first; k < last; ++k) {
+      patterns[k - first] = font[static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(k)])) * font_height_ + row];
     }
+    display_.DrawPatterns(draw_page_, x + 8 * first, y + row, patterns, last - first, on, off);
   }
 }
 
@@ -131,15 +143,7 @@ void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int
 void Machine::DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour,
                             int16_t fill_colour, int16_t border_height, int16_t border_width) {
   // Only the page's own pixels can change, so a huge box costs no more than the screen.
-  auto fill = [&](int ax, int ay, int bx, int by, int colour) {
-    ax = std::max(ax, 0);
-    ay = std::max(ay, 0);
-    bx = std::min(bx, kScreenWidth - 1);
-    by = std::min(by, kScreenHeight - 1);
-    for (int y = ay; y <= by; ++y) {
-      for (int x = ax; x <= bx; ++x) display_.SetColour(draw_page_, x, y, colour & 15);
-    }
-  };
+  auto fill = [&](int ax, int ay, int bx, int by, int colour) { display_.FillRect(draw_page_, ax, ay, bx, by, colour & 15); };
   if (fill_colour >= 0) fill(x1, y1, x2, y2, fill_colour);
   const int t = border_height, w = border_width;
   if (t != 0) {

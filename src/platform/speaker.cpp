@@ -130,8 +130,27 @@ std::vector<MusicNote> ParseMusic(std::string_view text, MusicState& state) {
   return notes;
 }
 
+void Speaker::SetListener(SoundListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+}
+
+void Speaker::Forget(int64_t now_cycles) {
+  // Sounds queue one after the other, so they end in order too.
+  while (!segments_.empty() &&
+         segments_.front().start_cycles + segments_.front().length_cycles + kKeepCycles < now_cycles) {
+    segments_.pop_front();
+  }
+}
+
+void Speaker::Queue(SoundSegment segment) {
+  segments_.push_back(std::move(segment));
+  if (listener_ != nullptr) listener_->OnSound(segments_.back());
+}
+
 int64_t Speaker::Tone(int64_t now_cycles, double freq_hz, double duration_ticks) {
   std::lock_guard lock(mutex_);
+  Forget(now_cycles);
   SoundSegment segment;
   segment.start_cycles = std::max(now_cycles, queue_end_);
   segment.length_cycles = Cycles(duration_ticks);
@@ -139,12 +158,13 @@ int64_t Speaker::Tone(int64_t now_cycles, double freq_hz, double duration_ticks)
   segment.freq_hz = freq_hz;
   segment.duration_ticks = duration_ticks;
   queue_end_ = segment.start_cycles + segment.length_cycles;
-  segments_.push_back(std::move(segment));
+  Queue(std::move(segment));
   return queue_end_;
 }
 
 int64_t Speaker::Play(int64_t now_cycles, std::string_view music) {
   std::lock_guard lock(mutex_);
+  Forget(now_cycles);
   const auto notes = ParseMusic(music, state_);
   int64_t at = std::max(now_cycles, queue_end_);
   for (const auto& note : notes) {
@@ -157,7 +177,7 @@ int64_t Speaker::Play(int64_t now_cycles, std::string_view music) {
     segment.is_note = true;
     segment.music = std::string(music);
     at += segment.length_cycles;
-    segments_.push_back(std::move(segment));
+    Queue(std::move(segment));
   }
   queue_end_ = at;
   return at;
@@ -165,7 +185,7 @@ int64_t Speaker::Play(int64_t now_cycles, std::string_view music) {
 
 std::vector<SoundSegment> Speaker::Segments() const {
   std::lock_guard lock(mutex_);
-  return segments_;
+  return {segments_.begin(), segments_.end()};
 }
 
 std::vector<SoundSegment> Speaker::SegmentsBetween(int64_t from_cycles, int64_t to_cycles) const {

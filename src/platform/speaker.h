@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/types.h"
 
 namespace korvane {
 
@@ -45,21 +48,43 @@ std::vector<MusicNote> ParseMusic(std::string_view text, MusicState& state);
 // The frequency of note `n` (0 = C of octave 0, 12 a semitone step ...) in whole hertz.
 double NoteFrequency(int octave, int semitone);
 
+// Told of every sound as the speaker queues it, in order (the headless machine's log and the
+// automation mode's sound.log are kept this way). Called with the speaker locked: it must not
+// call the speaker back.
+class SoundListener {
+ public:
+  virtual ~SoundListener() = default;
+  virtual void OnSound(const SoundSegment& segment) = 0;
+};
+
+// The speaker keeps only what is still to sound, and the sounds of the last moments for an
+// audio renderer that runs a little behind the clock, so a session of any length uses the
+// same memory.
 class Speaker {
  public:
+  // How long a sound is kept after its end: far more than any sound card lags behind.
+  static constexpr int64_t kKeepCycles = 2 * kPitHz;
+
   // Both return the clock time, in cycles, at which the queued sound ends.
   int64_t Tone(int64_t now_cycles, double freq_hz, double duration_ticks);
   int64_t Play(int64_t now_cycles, std::string_view music);
   bool LastPlayWasForeground() const { return !state_.background; }
 
-  // Every sound so far, in order (the headless log and the tests read this).
+  void SetListener(SoundListener* listener);
+
+  // The sounds kept, in order: every one not over at the latest queueing, and those that ended
+  // at most kKeepCycles before it.
   std::vector<SoundSegment> Segments() const;
-  // Segments that overlap [from, to) in cycles (the audio renderer reads this).
+  // Kept segments that overlap [from, to) in cycles (the audio renderer reads this).
   std::vector<SoundSegment> SegmentsBetween(int64_t from_cycles, int64_t to_cycles) const;
 
  private:
+  void Forget(int64_t now_cycles);    // what ended more than kKeepCycles before now
+  void Queue(SoundSegment segment);   // kept, and told to the listener
+
   mutable std::mutex mutex_;
-  std::vector<SoundSegment> segments_;
+  std::deque<SoundSegment> segments_;
+  SoundListener* listener_ = nullptr;
   int64_t queue_end_ = 0;
   MusicState state_;
 };

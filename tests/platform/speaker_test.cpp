@@ -1,6 +1,7 @@
 // The music notation, the tone and note timeline, and background and foreground play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -164,6 +165,60 @@ TEST(Speaker, SegmentsBetweenFindsWhatOverlaps) {
   EXPECT_EQ(middle[0].freq_hz, 100);
   EXPECT_EQ(middle[1].freq_hz, 200);
   EXPECT_TRUE(speaker.SegmentsBetween(2 * kCyclesPerTick, 5 * kCyclesPerTick).empty());
+}
+
+// A session of any length: the speaker keeps only what is still to sound and the moments just
+// behind the clock that a sound card may still be playing.
+TEST(Speaker, ForgetsWhatIsOverButNotWhatIsStillToSound) {
+  Speaker speaker;
+  int64_t now = 0;
+  size_t most_kept = 0;
+  for (int i = 0; i < 20000; ++i, now += kPitHz / 4) {  // a click every quarter second for 83 minutes
+    speaker.Tone(now, 100, 0.1);
+    most_kept = std::max(most_kept, speaker.Segments().size());
+  }
+  EXPECT_LE(most_kept, 9u);
+  // What ended a second ago can still be rendered; what ended long ago is gone.
+  now += kPitHz;
+  speaker.Tone(now, 300, 0.5);
+  EXPECT_EQ(speaker.SegmentsBetween(now - kPitHz - kPitHz / 4, now - kPitHz + 1).size(), 1u);
+  EXPECT_TRUE(speaker.SegmentsBetween(0, now - 3 * kPitHz).empty());
+  // A long queue: nothing still to sound is forgotten, however far ahead it lies.
+  const int64_t end = speaker.Play(now, "MBT32L1O1CCCCCCCCCCCCCCCCCCCCCCCCCCCCCC");  // 30 notes of 7.5 s
+  auto notes = [&] {
+    const auto kept = speaker.Segments();
+    return std::count_if(kept.begin(), kept.end(), [](const SoundSegment& s) { return s.is_note; });
+  };
+  EXPECT_EQ(speaker.Tone(now + kPitHz, 200, 0.2), end + static_cast<int64_t>(std::llround(0.2 * kCyclesPerTick)));
+  EXPECT_EQ(notes(), 30);
+  speaker.Tone(now + 200 * kPitHz, 200, 0.2);  // 26 notes have ended, 195 s in
+  EXPECT_EQ(notes(), 4);
+}
+
+TEST(HeadlessSounds, EverySoundIsToldInOrderAndKeptUnlessALongRunSaysNot) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    HeadlessOptions options;
+    options.max_ticks = int64_t{1} << 30;
+    HeadlessMachine m(".", options);
+    std::vector<double> told;
+    m.on_sound = [&](const SoundSegment& s) { told.push_back(s.freq_hz); };
+    m.KeepSounds(keep);
+    for (int i = 0; i < 3000; ++i) {
+      m.Tone(100 + i % 7, 0.1);
+      if (i % 100 == 0) m.PlayMusic("MBO1L20A");
+      m.WaitSeconds(1);
+    }
+    ASSERT_EQ(told.size(), 3030u);
+    EXPECT_EQ(told[0], 100);
+    EXPECT_EQ(told[1], 220);
+    EXPECT_EQ(told[2], 101);
+    EXPECT_EQ(m.Sounds().size(), keep ? 3030u : 0u);
+    if (keep) {
+      EXPECT_EQ(m.Sounds()[2].start_cycles, 18 * kCyclesPerTick);
+    }
+    EXPECT_LE(m.Sound().Segments().size(), 3u);
+  }
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ int Scenario::Run() {
 
 std::vector<Sound> SoundsOf(Machine& m) {
   std::vector<Sound> sounds;
-  for (const SoundSegment& s : m.Sound().Segments()) {
+  for (const SoundSegment& s : dynamic_cast<HeadlessMachine&>(m).Sounds()) {
     if (s.freq_hz == 0) continue;
     sounds.push_back({s.start_cycles, s.freq_hz, s.duration_ticks, s.is_note, s.music});
   }

@@ -108,7 +108,7 @@ struct HeardSound {
 
 inline std::vector<HeardSound> SoundsSince(Machine& m, int64_t from_cycles) {
   std::vector<HeardSound> heard;
-  for (const SoundSegment& s : m.Sound().Segments()) {
+  for (const SoundSegment& s : dynamic_cast<HeadlessMachine&>(m).Sounds()) {
     if (s.start_cycles < from_cycles || s.freq_hz == 0) continue;
     heard.push_back({static_cast<double>(s.start_cycles - from_cycles) / kCyclesPerTick, s.freq_hz,
                      s.duration_ticks, s.is_note, s.music});

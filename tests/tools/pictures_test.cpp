@@ -186,6 +186,41 @@ TEST_F(PictureFile, BoardChoiceIsAPicture) {
   EXPECT_GE(Colours({0, 0, 639, 349}), 5);
 }
 
+TEST_F(PictureFile, EachPlayersPieceHasItsOwnShape) {
+  // The pieces with their colour taken away, as a player who cannot tell the colours apart
+  // sees them: each pixel black, a plain shade or a bright one. BLUE's, RED's and GREEN's
+  // must differ in a good part of the dome, not in a stray pixel.
+  struct Case {
+    const char* file;
+    const char* what;
+    Rect blue, red, green;
+    int least_differing;
+  };
+  const Case cases[] = {
+      {"KORVANE.OV2", "board squares", SheetSquare(5), SheetSquare(2), SheetSquare(3), 40},
+      {"KORVANE.OV3", "title pieces", {13, 136, 38, 153}, {45, 136, 70, 153}, {77, 136, 102, 153}, 20},
+      {"KORVANE.OV1", "introduction border", {9, 60, 34, 77}, {9, 82, 34, 99}, {9, 104, 34, 121}, 20},
+      // Board 1's pieces at columns 3 and 2 of rows 5 and 6, 8 x 6 pixels each.
+      {"KORVANE.OV0", "board choice", {29, 97, 36, 102}, {20, 104, 27, 109}, {20, 97, 27, 102}, 5},
+  };
+  auto shade = [](int colour) { return colour == 0 ? 0 : (colour & 8) ? 2 : 1; };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Load(k.file);
+    const Rect pieces[] = {k.blue, k.red, k.green};
+    const char* names[] = {"BLUE", "RED", "GREEN"};
+    for (int a = 0; a < 3; ++a) {
+      for (int b = a + 1; b < 3; ++b) {
+        const auto pa = Block(pieces[a]), pb = Block(pieces[b]);
+        ASSERT_EQ(pa.size(), pb.size());
+        int differ = 0;
+        for (size_t i = 0; i < pa.size(); ++i) differ += shade(pa[i]) != shade(pb[i]);
+        EXPECT_GE(differ, k.least_differing) << names[a] << " vs " << names[b];
+      }
+    }
+  }
+}
+
 std::vector<char> ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

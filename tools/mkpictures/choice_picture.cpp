@@ -23,6 +23,26 @@ struct Scatter {
   }
 };
 
+// The player's emblem in a piece of 8 x 6 pixels, a pixel stroke: a ring, a cross, a bar.
+void MiniEmblem(Canvas& c, int x, int y, const Shades& s) {
+  switch (s.emblem) {
+    case Emblem::Ring:
+      c.Outline(x + 2, y + 1, x + 6, y + 3, s.light);
+      break;
+    case Emblem::Cross:
+      for (int i = 0; i < 4; ++i) {
+        c.Pixel(x + 3 + i, y + 1 + i, s.light);
+        c.Pixel(x + 6 - i, y + 1 + i, s.light);
+      }
+      break;
+    case Emblem::Bar:
+      c.HLine(x + 2, x + 6, y + 3, s.light);
+      c.HLine(x + 2, x + 6, y + 2, s.light);
+      break;
+    case Emblem::None: break;
+  }
+}
+
 void MiniCell(Canvas& c, int x, int y, int value, bool random) {
   // (x, y) is the cell's top-left inside the grid lines: 8 x 6 pixels.
   const int x2 = x + kCellW - 2, y2 = y + kCellH - 2;
@@ -36,6 +56,7 @@ void MiniCell(Canvas& c, int x, int y, int value, bool random) {
         c.Fill(x, y, x2, y2, s.body);
         c.HLine(x, x2 - 1, y, s.light);
         c.VLine(x, y, y2 - 1, s.light);
+        MiniEmblem(c, x, y, s);
       }
       break;
     }

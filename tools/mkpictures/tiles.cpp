@@ -9,9 +9,9 @@ namespace korvane::art {
 
 Shades PlayerShades(int body_colour) {
   switch (body_colour) {
-    case kBlue: return {kLightBlue, kBlue, kBlack};
-    case kRed: return {kLightRed, kRed, kBlack};
-    case kGreen: return {kLightGreen, kGreen, kBlack};
+    case kBlue: return {kLightBlue, kBlue, kBlack, Emblem::Ring};
+    case kRed: return {kLightRed, kRed, kBlack, Emblem::Cross};
+    case kGreen: return {kLightGreen, kGreen, kBlack, Emblem::Bar};
     default: return {kLightGrey, kDarkGrey, kBlack};
   }
 }
@@ -29,11 +29,45 @@ void DrawTile(Canvas& c, int x1, int y1, int x2, int y2, Shades s) {
   c.Ellipse(sx1 + 1, sy1 + 1, sx2 + 1, sy2 + 1, s.dark);  // the dome's shadow on the tile
   c.Ellipse(sx1, sy1, sx2, sy2, s.light);                  // its lit rim
   c.Ellipse(sx1 + 1, sy1 + 1, sx2, sy2, s.body);
-  if (sw >= 10 && sh >= 8) {
+  if (s.emblem != Emblem::None) {
+    DrawEmblem(c, sx1 + 1, sy1 + 1, sx2, sy2, s.emblem, s.light);
+  } else if (sw >= 10 && sh >= 8) {
     // A glint in the upper left of the dome.
     const int gx = sx1 + sw / 4, gy = sy1 + sh / 4;
     c.HLine(gx, gx + sw / 6, gy, s.light);
     c.HLine(gx - 1, gx + sw / 6 - 1, gy + 1, s.light);
+  }
+}
+
+void DrawEmblem(Canvas& c, int x1, int y1, int x2, int y2, Emblem emblem, int colour) {
+  // Each pixel centre in coordinates of the box: -1 to 1 across and down. The screen's pixels
+  // are taller than wide, so a box a third wider than tall looks square and a ring drawn in
+  // it looks round.
+  const double cx = (x1 + x2 + 1) / 2.0, cy = (y1 + y2 + 1) / 2.0;
+  const double rx = (x2 - x1 + 1) / 2.0, ry = (y2 - y1 + 1) / 2.0;
+  // The strokes keep at least a pixel and a half wherever the box is small.
+  const double wu = std::max(0.24, 1.5 / rx), wv = std::max(0.24, 1.5 / ry);
+  for (int py = y1; py <= y2; ++py) {
+    for (int px = x1; px <= x2; ++px) {
+      const double u = (px + 0.5 - cx) / rx, v = (py + 0.5 - cy) / ry;
+      bool on = false;
+      switch (emblem) {
+        case Emblem::Ring: {
+          const double r = std::sqrt(u * u + v * v);
+          on = r <= 0.62 && r >= 0.62 - std::max(wu, wv) * 1.25;
+          break;
+        }
+        case Emblem::Cross:
+          on = std::abs(u) <= 0.62 && std::abs(v) <= 0.62 &&
+               (std::abs(u - v) <= wu * 1.1 || std::abs(u + v) <= wu * 1.1);
+          break;
+        case Emblem::Bar:
+          on = std::abs(u) <= 0.7 && std::abs(v) <= wv * 0.9;
+          break;
+        case Emblem::None: break;
+      }
+      if (on) c.Pixel(px, py, colour);
+    }
   }
 }
 

@@ -46,6 +46,10 @@ class AudioObserver {
                                 double cycles_per_sample, int samples) = 0;
 };
 
+// Where the window opens: the last run's size and place when they are known and no scale is
+// asked for (and the place is still on a display), else the default size, centred.
+SDL_Rect OpeningWindowRect(const DesktopOptions& options, int default_w, int default_h);
+
 class DesktopMachine : public Machine {
  public:
   using Clock = std::chrono::steady_clock;
@@ -81,6 +85,10 @@ class DesktopMachine : public Machine {
   // Presents the picture now, changed or not (the first frame, a page switch).
   void Present();
   bool SoundDeviceOpen() const { return audio_.device != 0; }
+
+  // The window's size, place and fullscreen state now, for the settings file.
+  WindowState LastWindowState() const;
+  void SetMuted(bool muted) { audio_.muted.store(muted); }
 
  protected:
   void SleepUntil(int64_t cycles) override;

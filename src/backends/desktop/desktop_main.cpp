@@ -4,12 +4,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/desktop_setup.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/replay_files.h"
@@ -17,6 +19,33 @@
 namespace korvane {
 
 namespace {
+
+#ifndef KORVANE_INSTALL_DATADIR
+#define KORVANE_INSTALL_DATADIR ""
+#endif
+
+std::optional<std::string> ProcessEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+// Keeps the window's state in the settings file when the game ends, however it ends.
+class KeepWindowOnLeaving {
+ public:
+  KeepWindowOnLeaving(const DesktopRun& run, const DesktopMachine& machine) : run_(run), machine_(machine) {}
+  ~KeepWindowOnLeaving() {
+    try {
+      FinishDesktopRun(run_, machine_.LastWindowState(), stderr);
+    } catch (...) {
+    }
+  }
+  KeepWindowOnLeaving(const KeepWindowOnLeaving&) = delete;
+  KeepWindowOnLeaving& operator=(const KeepWindowOnLeaving&) = delete;
+
+ private:
+  const DesktopRun& run_;
+  const DesktopMachine& machine_;
+};
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
@@ -100,12 +129,6 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     case ParsedCommandLine::Action::Run:
       break;
   }
-  const DesktopOptions& options = cl.options;
-  std::error_code ec;
-  if (!std::filesystem::is_directory(options.game_dir, ec)) {
-    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
-    return 1;
-  }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
@@ -113,15 +136,34 @@ int RunDesktop(int argc, char** argv, const Program& program) {
                          "korvane --headless runs without one\n");
     return 1;
   }
+  // The settings and the game directory, once it is clear that the game will open its window.
+  std::error_code self_ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
+  const DesktopRun run = PrepareDesktopRun(args, ProcessEnv, self, KORVANE_INSTALL_DATADIR, stderr);
+  if (!run.cannot_run.empty()) {
+    std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
+    return 1;
+  }
+  const DesktopOptions& options = run.command_line.options;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.game_dir, ec)) {
+    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
+    return 1;
+  }
+  // The window names itself after the menu entry, so the desktop shows the game's icon on it.
+  setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
   if (!options.replay_file.empty()) return ReplayInWindow(options, program);
   CatchStopSignals();
   try {
     DesktopMachine machine(options);
+    machine.SetMuted(options.muted);
+    const KeepWindowOnLeaving keep_window(run, machine);
     GameRecording recording(machine, options);
     int exit_code = 0;
     try {
       exit_code = program(machine);
-    } catch (const MachineStop& stop) {
+    } catch (const MachineStop&) {
       recording.Keep(std::nullopt);
       throw;
     }

@@ -23,7 +23,7 @@ std::string UsageText() {
          "\n"
          "Window and sound:\n"
          "  --dir DIR            game directory with the pictures, scores and saved game\n"
-         "                       (default: the current directory)\n"
+         "                       (default: ~/.local/share/korvane, or $XDG_DATA_HOME/korvane)\n"
          "  --aspect 4:3|square  picture shape: as on the 4:3 monitor (default) or square pixels\n"
          "  --scale N            open the window at N times 640 x 480 (default: the largest\n"
          "                       whole N that fits the desktop)\n"
@@ -32,6 +32,9 @@ std::string UsageText() {
          "  --speaker filtered|raw\n"
          "                       speaker sound softened like a real speaker (default) or raw\n"
          "  --volume N           sound volume 0..100 (default 50)\n"
+         "  --mute               start with the sound muted\n"
+         "  --no-config          neither read nor write the settings file\n"
+         "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
          "  --record FILE        record the game to FILE (default: last-game.krec in the game\n"
          "                       directory; every game is recorded)\n"
          "  --replay FILE        watch a recording: Space pauses, + and - change the speed\n"
@@ -50,8 +53,9 @@ std::string UsageText() {
          "  replays a recording and checks it.\n";
 }
 
-ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start) {
   ParsedCommandLine out;
+  out.options = start;
   auto fail = [&](std::string why) {
     out.action = ParsedCommandLine::Action::Error;
     out.error = std::move(why);
@@ -107,6 +111,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args) 
       out.options.fullscreen = true;
     } else if (name == "--no-mouse") {
       out.options.mouse = false;
+    } else if (name == "--mute") {
+      out.options.muted = true;
+    } else if (name == "--no-config") {
+      out.use_settings = false;
     } else if (name == "--speaker") {
       if (value == "filtered") {
         out.options.speaker = SpeakerModel::Filtered;

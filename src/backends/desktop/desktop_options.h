@@ -5,19 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "backends/desktop/window_state.h"
+
 namespace korvane {
 
 enum class Aspect { FourThree, Square };
 enum class SpeakerModel { Filtered, Raw };
 
 struct DesktopOptions {
-  std::filesystem::path game_dir = ".";
+  // Empty: the player's own game directory, ${XDG_DATA_HOME:-~/.local/share}/korvane.
+  std::filesystem::path game_dir;
   Aspect aspect = Aspect::FourThree;
   int scale = 0;  // 0: the largest whole scale that fits the desktop
   bool fullscreen = false;
   bool mouse = true;
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
+  bool muted = false;  // start with the sound muted (Ctrl+F8 turns it on)
+  // How the window was left last time: it opens there again unless a scale is asked for.
+  WindowState last_window;
   // Where the game in progress is recorded (empty: last-game.krec in the game directory).
   std::filesystem::path record_file;
   // A recording to play in the window instead of a game (empty: play).
@@ -28,10 +34,12 @@ struct DesktopOptions {
 struct ParsedCommandLine {
   enum class Action { Run, Help, Version, Error } action = Action::Run;
   DesktopOptions options;
+  bool use_settings = true;  // false with --no-config: the settings file is neither read nor written
   std::string error;  // for Action::Error: what was wrong
 };
 
-ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args);
+// The options start as `start` (the settings file's) and the command line changes them.
+ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start = {});
 
 // The usage text listing every option, the automation mode's too.
 std::string UsageText();

@@ -23,7 +23,8 @@ void DesktopMachine::OpenWindow() {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   video_.fullscreen = options_.fullscreen;
-  video_.window = SDL_CreateWindow("KORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+  const SDL_Rect at = OpeningWindowRect(options_, size.w, size.h);
+  video_.window = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
   if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
   SDL_SetWindowMinimumSize(video_.window, 320, 240);
   video_.renderer = SDL_CreateRenderer(video_.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

@@ -212,15 +212,21 @@ class Driver {
   bool script_stopped_ = false;
 };
 
-void WriteSoundLog(const AutomationOptions& options, HeadlessMachine& machine, AutomationResult& result) {
+// sound.log gets each sound's line as the sound is queued, so a run of any length keeps none.
+void StartSoundLog(const AutomationOptions& options, HeadlessMachine& machine, std::ofstream& out) {
   if (options.out_dir.empty()) return;
-  const auto path = options.out_dir / "sound.log";
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const auto& segment : machine.Sound().Segments()) {
-    out << SoundLogLine(segment) << "\n";
-  }
+  out.open(options.out_dir / "sound.log", std::ios::binary | std::ios::trunc);
+  machine.KeepSounds(false);
+  machine.on_sound = [&out](const SoundSegment& segment) { out << SoundLogLine(segment) << '\n'; };
+}
+
+void FinishSoundLog(const AutomationOptions& options, HeadlessMachine& machine, std::ofstream& out,
+                    AutomationResult& result) {
+  if (options.out_dir.empty()) return;
+  machine.on_sound = nullptr;
   out.close();
   if (!out) {
+    const auto path = options.out_dir / "sound.log";
     result.errors.push_back("cannot write " + path.string());
     if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
   }
@@ -298,6 +304,8 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   }
   std::unique_ptr<Recorder> recorder;
   if (options.record || !options.record_to.empty()) recorder = std::make_unique<Recorder>(machine, "korvane 1.1");
+  std::ofstream sound_log;
+  StartSoundLog(options, machine, sound_log);
   RunEnd end = RunEnd::ScriptEnded;
   int exit_code = 0;
   std::string status;
@@ -359,7 +367,7 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   }
   result.end_ticks = machine.NowTicks();
   if (replay != nullptr) replay->on_replay_end = nullptr;
-  WriteSoundLog(options, machine, result);
+  FinishSoundLog(options, machine, sound_log, result);
   if (replay != nullptr && options.keep_replay_files && !options.out_dir.empty()) {
     WriteGameFiles(options, machine, result);
   }

@@ -8,7 +8,7 @@
 //   ASSERT_EQ(run.end, RunEnd::ScriptEnded) << run.status;
 //   const Shot* board = run.FindShot("board");  // 640 x 350 colour numbers
 //   run.machine->ReadPixel(...);                // the machine as the run left it
-//   run.machine->Sound().Segments();            // every sound, stamped with the clock
+//   run.machine->Sounds();                      // every sound, stamped with the clock
 //
 // The script's commands, when each acts and how a run ends: README.md, "Automation mode".
 #pragma once

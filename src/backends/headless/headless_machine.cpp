@@ -5,6 +5,19 @@ namespace korvane {
 HeadlessMachine::HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options)
     : Machine(std::move(game_dir)), options_(options) {
   Mouse().installed = options_.mouse;
+  Sound().SetListener(&sound_tap_);
+}
+
+HeadlessMachine::~HeadlessMachine() { Sound().SetListener(nullptr); }
+
+void HeadlessMachine::SoundTap::OnSound(const SoundSegment& segment) {
+  if (machine.keep_sounds_) machine.sounds_.push_back(segment);
+  if (machine.on_sound) machine.on_sound(segment);
+}
+
+void HeadlessMachine::KeepSounds(bool keep) {
+  keep_sounds_ = keep;
+  if (!keep) std::vector<SoundSegment>().swap(sounds_);
 }
 
 void HeadlessMachine::CheckStopSignal() {

@@ -1,10 +1,12 @@
 // The headless machine: the same display memory and devices, a virtual clock, input given by
-// a test or a script, every sound kept in a log.
+// a test or a script, every sound told as it is queued and kept in a log (unless a long run
+// streams it elsewhere).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -26,6 +28,7 @@ class HeadlessMachine : public Machine {
   static constexpr int kTimeLimitExitCode = 124;                 // the run passed max_ticks
 
   HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options = {});
+  ~HeadlessMachine() override;
 
   int64_t NowCycles() override { return now_cycles_; }
   double StartTimeOfDaySeconds() override { return options_.start_time_of_day_seconds; }
@@ -46,6 +49,13 @@ class HeadlessMachine : public Machine {
   void MovePointer(int x, int y) { Mouse().OnMove(x, y); }
   void PressButton(int button) { Mouse().OnPress(button); }
 
+  // Every sound, in order, as the speaker queues it (the speaker itself forgets what is over).
+  // The machine keeps them all in Sounds() unless told not to (a run of many games that
+  // writes them out as they come); `on_sound` is told of each one either way.
+  std::function<void(const SoundSegment&)> on_sound;
+  const std::vector<SoundSegment>& Sounds() const { return sounds_; }
+  void KeepSounds(bool keep);  // false also forgets the ones kept so far
+
   const HeadlessOptions& Options() const { return options_; }
   // Why the machine stopped the run on its own, if it did.
   bool TimeLimitReached() const { return time_limit_reached_; }
@@ -60,7 +70,16 @@ class HeadlessMachine : public Machine {
  private:
   void CheckStopSignal();
 
+  struct SoundTap : SoundListener {
+    explicit SoundTap(HeadlessMachine& m) : machine(m) {}
+    void OnSound(const SoundSegment& segment) override;
+    HeadlessMachine& machine;
+  };
+
   HeadlessOptions options_;
+  SoundTap sound_tap_{*this};
+  std::vector<SoundSegment> sounds_;
+  bool keep_sounds_ = true;
   int64_t now_cycles_ = 0;
   int64_t idle_cycles_ = 0;
   int64_t alarm_cycles_ = -1;

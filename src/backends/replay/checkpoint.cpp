@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -28,17 +27,13 @@ constexpr int64_t kPageBytes = int64_t{kBytesPerLine} * kScreenHeight;
 
 }  // namespace
 
-uint64_t StateChecksum(Machine& m, int64_t since_cycles) {
+uint64_t StateChecksum(Machine& m) {
   Hash hash;
   const DisplayMemory& display = m.Display();
   for (const int64_t page : {int64_t{kPage0}, int64_t{kPage1}}) {
-    for (int plane = 0; plane < 4; ++plane) {
-      const uint8_t* bytes = display.Plane(plane).data();
-      for (int64_t a = page; a < page + kPageBytes; a += 8) {
-        uint64_t w = 0;
-        std::memcpy(&w, bytes + a, sizeof w);
-        hash.Word(w);
-      }
+    const auto& cells = display.Cells();
+    for (int64_t a = page; a < page + kPageBytes; a += 2) {
+      hash.Word(static_cast<uint64_t>(cells[static_cast<size_t>(a)]) << 32 | cells[static_cast<size_t>(a + 1)]);
     }
   }
   const TextScreen& text = m.Text();
@@ -56,12 +51,7 @@ uint64_t StateChecksum(Machine& m, int64_t since_cycles) {
       for (const uint8_t b : *bytes) hash.Word(b);
     }
   }
-  for (const SoundSegment& sound : m.Sound().SegmentsBetween(since_cycles, INT64_MAX)) {
-    hash.Word(static_cast<uint64_t>(sound.start_cycles));
-    hash.Word(static_cast<uint64_t>(sound.length_cycles));
-    hash.Word(static_cast<uint64_t>(sound.sound_cycles));
-    hash.Word(std::bit_cast<uint64_t>(sound.freq_hz));
-  }
+  hash.Word(m.SoundHash());
   return hash.Done();
 }
 

@@ -120,8 +120,7 @@ void Recorder::AppendCheck(Machine& m, CheckKind kind, int64_t cycles) {
   check.kind = RecordEntry::Kind::Check;
   check.check = kind;
   check.cycles = cycles;
-  check.checksum = StateChecksum(m, last_check_cycles_);
-  last_check_cycles_ = cycles;
+  check.checksum = StateChecksum(m);
   recording_.entries.push_back(check);
 }
 

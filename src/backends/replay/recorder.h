@@ -52,7 +52,6 @@ class Recorder : public Machine::Watcher {
   int16_t x_before_ = 0, y_before_ = 0;
   // The last pointer move kept, and whether the game has used the pointer since: a move the
   // game never saw is replaced by the next one.
-  int64_t last_check_cycles_ = 0;
   bool move_pending_ = false;
   size_t move_entry_ = 0;
   size_t move_index_ = 0;

@@ -58,11 +58,10 @@ bool RecordingPlayer::Check(Machine& m, CheckKind kind) {
     Diverge(m, std::string("the game reached ") + CheckWords(kind) + " where the recording goes on" + LineText(e));
     return false;
   }
-  if (e.cycles != m.NowCycles() || e.checksum != StateChecksum(m, last_check_cycles_)) {
+  if (e.cycles != m.NowCycles() || e.checksum != StateChecksum(m)) {
     Diverge(m, std::string("the screen, the sounds or the files differ at ") + CheckWords(kind) + LineText(e));
     return false;
   }
-  last_check_cycles_ = e.cycles;
   ++matched_;
   ++next_;
   return true;

@@ -59,7 +59,6 @@ class RecordingPlayer {
   int64_t done_in_run_ = 0;  // steps of the entry at `next_` already played
   Status status_ = Status::Playing;
   int matched_ = 0;
-  int64_t last_check_cycles_ = 0;
   std::string message_;
   std::string reason_;
 };

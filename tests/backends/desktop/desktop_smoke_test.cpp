@@ -165,7 +165,7 @@ class GameWindow {
       std::filesystem::copy_file(pictures / f, dir_ / f, ec);
     }
     std::vector<std::string> args = {std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(),
-                                     "--scale", "1"};
+                                     "--scale", "1", "--no-config"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

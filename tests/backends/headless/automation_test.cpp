@@ -367,6 +367,28 @@ TEST(RunAutomation, WritesShotsTextAndTheSoundLog) {
   fs::remove_all(out);
 }
 
+// sound.log is written as the sounds come: a long run keeps none of them in memory.
+TEST(RunAutomation, TheSoundLogOfALongRunIsWrittenAsItGoes) {
+  const fs::path out = TempDir();
+  AutomationOptions options;
+  options.out_dir = out;
+  options.machine.max_ticks = int64_t{1} << 30;
+  const auto run = RunAutomation(options, "", [](Machine& m) {
+    for (int i = 0; i < 5000; ++i) {
+      m.Tone(200, 0.3);
+      m.WaitSeconds(1);
+    }
+    return 0;
+  });
+  ASSERT_EQ(run.end, RunEnd::ProgramExited) << run.status;
+  EXPECT_TRUE(run.machine->Sounds().empty());
+  EXPECT_LE(run.machine->Sound().Segments().size(), 3u);
+  const std::string log = ReadFile(out / "sound.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5000);
+  EXPECT_EQ(log.substr(0, 39), "0.00 tone 200 0.30\n18.00 tone 200 0.30\n");
+  fs::remove_all(out);
+}
+
 TEST(RunAutomation, ShotsAfterTheProgramEndedSeeTheScreenItLeft) {
   const auto run = RunAutomation({}, "key Enter\nshot last text\nwait 5\nshot after text\nend\nshot never\n",
                                  [](Machine& m) {

@@ -131,8 +131,9 @@ TEST(Replay, PlaysTheRecordedGameAgainBitForBit) {
       EXPECT_EQ(played.run.machine->Text().Row(row), again.run.machine->Text().Row(row));
     }
     std::vector<std::string> sound_a, sound_b;
-    for (const auto& s : played.run.machine->Sound().Segments()) sound_a.push_back(SoundLogLine(s));
-    for (const auto& s : again.run.machine->Sound().Segments()) sound_b.push_back(SoundLogLine(s));
+    for (const auto& s : played.run.machine->Sounds()) sound_a.push_back(SoundLogLine(s));
+    for (const auto& s : again.run.machine->Sounds()) sound_b.push_back(SoundLogLine(s));
+    EXPECT_GT(sound_a.size(), 10u);
     EXPECT_EQ(sound_a, sound_b);
     EXPECT_EQ(played.scr.empty(), !c.game_end);
     EXPECT_EQ(played.scr, again.scr);

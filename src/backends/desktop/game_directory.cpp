@@ -1,0 +1,69 @@
+#include "backends/desktop/game_directory.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "platform/game_files.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr const char* kPictureFiles[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
+
+bool HasPictures(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (const char* name : kPictureFiles) {
+    if (!std::filesystem::is_regular_file(dir / name, ec)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DefaultGameDirectory(const EnvLookup& env) {
+  // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+  if (const auto dir = env("XDG_DATA_HOME"); dir && !dir->empty() && dir->front() == '/') {
+    return std::filesystem::path(*dir) / "korvane";
+  }
+  if (const auto home = env("HOME"); home && !home->empty()) {
+    return std::filesystem::path(*home) / ".local" / "share" / "korvane";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> ShippedPicturesDir(const std::filesystem::path& program_file,
+                                                        const std::filesystem::path& install_dir) {
+  const std::filesystem::path bin = program_file.parent_path();
+  for (const auto& dir : {bin / "pictures", bin.parent_path() / "share" / "korvane", install_dir}) {
+    if (!dir.empty() && HasPictures(dir)) return dir;
+  }
+  return std::nullopt;
+}
+
+bool RefreshPictures(const std::filesystem::path& from, const std::filesystem::path& game_dir, std::string* error) {
+  const GameFiles files(game_dir);
+  for (const char* name : kPictureFiles) {
+    std::error_code ec;
+    const auto source = from / name;
+    const auto target = game_dir / name;
+    const auto source_time = std::filesystem::last_write_time(source, ec);
+    if (ec) continue;  // this one is not shipped: nothing to bring
+    const auto target_time = std::filesystem::last_write_time(target, ec);
+    if (!ec && target_time >= source_time) continue;
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+      if (error) *error = "cannot read " + source.string();
+      return false;
+    }
+    const std::string temp = std::string(name) + ".new";
+    if (!files.ReplaceAtomically(name, temp, bytes, error)) return false;
+    std::filesystem::last_write_time(target, source_time, ec);
+  }
+  return true;
+}
+
+}  // namespace korvane

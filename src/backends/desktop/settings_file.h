@@ -1,0 +1,62 @@
+// The player's settings: korvane.conf, a small "key = value" file of how the window looks and
+// sounds and how it was left. Read at the start, where the command line may change any of it;
+// on leaving only the window's lines are written again, every other line kept as it was.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/desktop/desktop_options.h"
+#include "backends/desktop/pictures_folder.h"
+#include "backends/desktop/window_state.h"
+
+namespace korvane {
+
+enum class Palette { Classic, Contrast };
+
+struct Settings {
+  DesktopOptions options;  // its game_dir is not a setting
+  Palette palette = Palette::Classic;
+  WindowState window;
+};
+
+// A line the game could not read: it is named to the player and left alone.
+struct SettingsFault {
+  int line = 0;  // from 1
+  std::string text;
+  std::string why;
+};
+
+struct ParsedSettings {
+  Settings settings;
+  std::vector<SettingsFault> faults;
+};
+
+ParsedSettings ParseSettings(std::string_view text);
+// The whole file, every key with a comment, for a player who has none yet.
+std::string SettingsText(const Settings& settings);
+// `text` with the window's lines saying `state` (added at the end when missing); every other
+// line, comments and lines that could not be read included, stays as it was.
+std::string WithWindowState(std::string_view text, const WindowState& state);
+
+// ${XDG_CONFIG_HOME:-~/.config}/korvane/korvane.conf; none without a home.
+std::optional<std::filesystem::path> SettingsPath(const EnvLookup& env);
+
+struct SettingsFile {
+  enum class State { Missing, Read, Unreadable };
+  std::filesystem::path path;
+  State state = State::Missing;
+  std::string error;  // for Unreadable: why
+  ParsedSettings parsed;
+};
+
+SettingsFile LoadSettingsFile(const std::filesystem::path& path);
+// Writes the window's state into the file as it is now on disk (the player may have changed
+// it meanwhile), replacing it in one step; nothing is written when nothing would change or
+// when the file is there but cannot be read. False and `error` when it cannot be written.
+bool SaveWindowState(const std::filesystem::path& path, const WindowState& state, std::string* error);
+
+}  // namespace korvane

@@ -1,0 +1,205 @@
+// The whole-byte drawing against the pixel-by-pixel reference: fills, colour rows (picture
+// copies and cuts), text rows and page copies at every x alignment, on pages anywhere in
+// memory (near its end, partly before its start), with pieces off every edge of the page.
+// Both memories start from the same random bits and must hold the same bits after each step.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backends/headless/headless_machine.h"
+#include "platform/drawing_reference.h"
+#include "platform/fonts.h"
+
+namespace korvane {
+namespace {
+
+std::vector<uint8_t> AllOfMemory(const DisplayMemory& memory) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 * kPlaneBytes);
+  for (int plane = 0; plane < 4; ++plane) {
+    for (int64_t a = 0; a < kPlaneBytes; ++a) bytes.push_back(memory.PlaneByte(a, plane));
+  }
+  return bytes;
+}
+
+// Pages where whole lines, parts of lines or nothing lie inside memory.
+constexpr int32_t kPages[] = {kPage0, kPage1, kPlaneBytes - 350 * kBytesPerLine + 3, kPlaneBytes - 41,
+                              kPlaneBytes - 1, -5 * kBytesPerLine - 7, -350 * kBytesPerLine + 2, 70000};
+
+class WholeByteDrawing : public ::testing::Test {
+ protected:
+  WholeByteDrawing() : random_(12) {
+    // Random bits in every plane: one whole-memory "line" a plane, written from its start.
+    std::vector<uint8_t> bits(static_cast<size_t>(kPlaneBytes));
+    for (int plane = 0; plane < 4; ++plane) {
+      for (auto& b : bits) b = static_cast<uint8_t>(random_());
+      fast_.WritePlaneLine(0, 0, plane, bits.data(), kPlaneBytes);
+      slow_.WritePlaneLine(0, 0, plane, bits.data(), kPlaneBytes);
+    }
+  }
+  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  std::vector<uint8_t> Bytes(int n) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    for (auto& b : bytes) b = static_cast<uint8_t>(random_());  // colours above 15 too: only 4 bits count
+    return bytes;
+  }
+  // An x with the given alignment, often near or past an edge of the page.
+  int XAt(int alignment) {
+    const int bases[] = {-16, 0, 8 * Between(1, 78), 624, 632, 640};
+    return bases[Between(0, 5)] + alignment;
+  }
+  void ExpectSameMemory() { ASSERT_EQ(AllOfMemory(fast_), AllOfMemory(slow_)); }
+
+  std::mt19937 random_;
+  DisplayMemory fast_, slow_;
+};
+
+TEST_F(WholeByteDrawing, FillsLeaveTheBitsOfPixelByPixel) {
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (int k = 0; k < 3; ++k) {
+        const int x1 = XAt(alignment), x2 = x1 + Between(-2, 40) + (k == 2 ? 700 : 0);
+        const int y1 = Between(-20, 360), y2 = y1 + Between(-1, 30) + (k == 1 ? 400 : 0);
+        const int colour = Between(0, 15);
+        fast_.FillRect(page, x1, y1, x2, y2, colour);
+        reference::FillRect(slow_, page, x1, y1, x2, y2, colour);
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
+TEST_F(WholeByteDrawing, ColourRowsWriteAndReadAsPixelByPixel) {
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (int k = 0; k < 3; ++k) {
+        const int x = XAt(alignment), y = Between(-2, 351);
+        const int count = k == 0 ? Between(1, 9) : k == 1 ? 34 : Between(600, 700);
+        const auto colours = Bytes(count);
+        fast_.WriteColours(page, x, y, colours.data(), count);
+        reference::WriteColours(slow_, page, x, y, colours.data(), count);
+
+        std::vector<uint8_t> got(static_cast<size_t>(count) + 2, 0xEE), want(got);
+        fast_.ReadColours(page, x - 1, y, got.data(), count + 1);
+        reference::ReadColours(slow_, page, x - 1, y, want.data(), count + 1);
+        ASSERT_EQ(got, want) << "reading x " << x - 1 << " y " << y << " count " << count + 1;
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
+TEST_F(WholeByteDrawing, TextRowsDrawAsPixelByPixelInEveryColourPair) {
+  const int pairs[][2] = {{15, 1}, {-1, 4}, {14, -1}, {0, 0}, {-1, -1}};
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (const auto& pair : pairs) {
+        const int x = XAt(alignment), y = Between(-2, 351), count = Between(1, 90);
+        const auto patterns = Bytes(count);
+        fast_.DrawPatterns(page, x, y, patterns.data(), count, pair[0], pair[1]);
+        reference::DrawPatterns(slow_, page, x, y, patterns.data(), count, pair[0], pair[1]);
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
+TEST_F(WholeByteDrawing, PageCopiesMatchPixelByPixel) {
+  for (const int32_t page : kPages) {
+    SCOPED_TRACE(page);
+    std::vector<uint8_t> got, want;
+    fast_.CopyPage(page, got);
+    reference::CopyPage(slow_, page, want);
+    ASSERT_EQ(got, want);
+  }
+}
+
+// The machine's board graphics and text, each against the same steps done pixel by pixel,
+// with pictures larger than the page and text starting far off either side.
+TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  DisplayMemory want;
+  std::mt19937 random(5);
+  PieceImage tall;
+  tall.width = 700;
+  tall.height = 400;
+  tall.colours.resize(700 * 400);
+  for (auto& c : tall.colours) c = static_cast<uint8_t>(random() & 15);
+  auto put_by_pixel = [&](const PieceImage& image, int x, int y) {
+    for (int row = 0; row < image.height; ++row)
+      reference::WriteColours(want, kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width], image.width);
+  };
+  for (int x = -9; x <= 9; ++x) {
+    SCOPED_TRACE(x);
+    m.PutImage(tall, x, -30 + x);
+    put_by_pixel(tall, x, -30 + x);
+    const PieceImage cut = m.CutImage(43 + x, 58, 76 + x, 81);  // a square at every alignment
+    m.PutImage(cut, 300 - x, 100);
+    put_by_pixel(cut, 300 - x, 100);
+    m.FillRect(600 + x, 340, 20 * x, 10, x & 15);  // corners in either order
+    reference::FillRect(want, kPage0, std::min(600 + x, 20 * x), 10, std::max(600 + x, 20 * x), 340, x & 15);
+    m.OutlineRect(100 + x, 200, 180, 240 + x, 14);
+    for (int px = std::min(100 + x, 180); px <= std::max(100 + x, 180); ++px) {
+      want.SetColour(kPage0, px, 200, 14);
+      want.SetColour(kPage0, px, 240 + x, 14);
+    }
+    for (int py = 200; py <= 240 + x; ++py) {
+      want.SetColour(kPage0, 100 + x, py, 14);
+      want.SetColour(kPage0, 180, py, 14);
+    }
+    ASSERT_EQ(AllOfMemory(m.Display()), AllOfMemory(want));
+  }
+
+  const std::string text = "KORVANE \x01\xDB\xB0 1991";
+  for (const int x : {-32768, -200, -97, -9, -8, -7, -1, 0, 1, 5, 555, 633, 639, 640, 32767}) {
+    SCOPED_TRACE(x);
+    for (const int height : {8, 14, 16}) {
+      if (height == 8) m.SelectFont8x8();
+      if (height == 14) m.SelectFont8x14();
+      if (height == 16) m.SelectFont8x16();
+      const int y = 40 * (height / 4) - 20;
+      m.TextAtPixel(text + text + text + text + text + text, static_cast<int16_t>(x), static_cast<int16_t>(y), 12, -1);
+      const std::string long_text = text + text + text + text + text + text;
+      for (size_t k = 0; k < long_text.size(); ++k) {
+        const int cell_x = x + 8 * static_cast<int>(k);
+        if (cell_x >= kScreenWidth) break;
+        const uint8_t* glyph = FontTable(height) + static_cast<uint8_t>(long_text[k]) * height;
+        for (int row = 0; row < height; ++row) reference::DrawPatterns(want, kPage0, cell_x, y + row, &glyph[row], 1, 12, -1);
+      }
+    }
+    ASSERT_EQ(AllOfMemory(m.Display()), AllOfMemory(want));
+  }
+}
+
+// The machine makes each picture ready once per alignment; a picture whose pixels or size
+// changed since is put as it is now.
+TEST(WholeByteMachine, APictureChangedSinceItWasLastPutIsPutAsItIsNow) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  PieceImage image;
+  image.width = 34;
+  image.height = 24;
+  image.colours.assign(34 * 24, 4);
+  m.PutImage(image, 43, 58);
+  m.PutImage(image, 77, 58);
+  image.colours[33] = 14;  // the top right pixel
+  m.PutImage(image, 43, 58);
+  EXPECT_EQ(m.ReadPixel(76, 58), 14);
+  EXPECT_EQ(m.ReadPixel(75, 58), 4);
+  image.width = 17;  // the same pixels read as two narrower rows each
+  image.height = 48;
+  m.PutImage(image, 77, 58);
+  EXPECT_EQ(m.ReadPixel(77 + 16, 58 + 1), 14);  // pixel 33 ends the second row now
+  EXPECT_EQ(m.ReadPixel(77 + 16, 58), 4);
+  EXPECT_EQ(m.ReadPixel(77 + 17, 59), 4);  // left as the first put made it
+  EXPECT_EQ(m.ReadPixel(77, 58 + 47), 4);
+}
+
+}  // namespace
+}  // namespace korvane
