@@ -47,7 +47,7 @@ start_game() {
   dir="$work/$1"
   mkdir -p "$dir" "$work/pictures-$1"
   cp "$build"/pictures/KORVANE.OV? "$dir"/
-  XDG_PICTURES_DIR="$work/pictures-$1" "$korvane" --dir "$dir" --aspect square --scale 1 --volume 0 \
+  XDG_PICTURES_DIR="$work/pictures-$1" "$korvane" --dir "$dir" --no-config --aspect square --scale 1 --volume 0 \
     2>"$work/$1.err" &
   pid=$!
   win=""
@@ -96,7 +96,7 @@ check_game() {
   # The same recording in the window, at 8x: its last picture is the headless replay's page 0.
   if [ "$name" != board3 ]; then
     mkdir -p "$work/watch-$name"
-    XDG_PICTURES_DIR="$work/watch-$name" "$korvane" --replay "$dir/last-game.krec" --dir "$dir" --aspect square \
+    XDG_PICTURES_DIR="$work/watch-$name" "$korvane" --replay "$dir/last-game.krec" --dir "$dir" --no-config --aspect square \
       --scale 1 --volume 0 >"$work/$name.watch" 2>&1 &
     local watcher=$! w=""
     for _ in $(seq 100); do
