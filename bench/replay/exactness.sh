@@ -158,8 +158,10 @@ name=board3
 mkdir -p "$work/$name"
 near_end_save >"$work/$name/KORVANE.SAV"
 start_game board3 || exit 1
-key 3; sleep 3; key Return; sleep 3
-key l; key y; sleep 2
+key 3; sleep 3; key Return
+# The draw for the first player, RED's and GREEN's moves: keys given meanwhile do not count.
+sleep 10
+key l; sleep 1; key y; sleep 2
 click 16 11; sleep 8
 key Return; sleep 4; key a; key b; key Return; sleep 4
 key Return; sleep 4; key n; sleep 4
@@ -169,11 +171,11 @@ check_game board3
 # Board 5: moves with the mouse, a few with the keyboard, a save, an undo.
 name=board5
 start_game board5 || exit 1
-key 5; sleep 3; key Return; sleep 4
+key 5; sleep 3; key Return; sleep 10
 best_moves 3
+key s; sleep 1; key y; sleep 3
 for _ in 1 2 3; do key Right; key Return; done
-sleep 4
-key s; sleep 1; key y; sleep 2
+sleep 8
 best_moves 2
 key u; sleep 3
 best_moves 2
@@ -183,12 +185,13 @@ check_game board5
 # Board 7: the random board; a load with no saved game, moves, an undo, quitting refused.
 name=board7
 start_game board7 || exit 1
-key 7; sleep 3; key space; sleep 4
+key 7; sleep 3; key space; sleep 10
 key l; sleep 2
 best_moves 3
+key u; sleep 3
 for _ in 1 2 3; do key Down; key Return; done
-sleep 2
-key u; sleep 3; key q; key n; sleep 1
+sleep 8
+key q; sleep 1; key n; sleep 1
 best_moves 2
 screenshot_and_close
 check_game board7
