@@ -173,7 +173,7 @@ name=board5
 start_game board5 || exit 1
 key 5; sleep 3; key Return; sleep 10
 best_moves 3
-key s; sleep 1; key y; sleep 3
+key v; sleep 1; key y; sleep 3
 for _ in 1 2 3; do key Right; key Return; done
 sleep 8
 best_moves 2

@@ -92,12 +92,12 @@ Recording ThroughText(const Recording& recording) {
 constexpr std::string_view kGameToItsEnd =
     "key 3\nkey Enter\nkey L\nkey Y\nclick left 570 310\nidle\nkey Enter\ntype ab\nkey Enter\nidle\n"
     "key Enter\nidle\nkey N\n";
-// Keyboard play on the random standard board: Enter along the rows until moves capture, a
-// save, an undo, quitting refused.
+// Keyboard play on the random standard board: Enter along the rows until moves capture, the
+// sound switched off, a save, an undo, quitting refused.
 std::string KeyboardBoardSeven() {
   std::string script = "key 7\nkey Enter\n";
   for (int i = 0; i < 30; ++i) script += "key Right\nkey Enter\n";
-  script += "key S\nkey Y\nwait 30\nkey U\nwait 30\n";
+  script += "key S\nkey V\nkey Y\nwait 30\nkey U\nwait 30\n";
   for (int i = 0; i < 12; ++i) script += "key Down\nkey Enter\n";
   return script + "key Q\nkey N\nwait 30\n";
 }
@@ -136,6 +136,7 @@ TEST(Replay, PlaysTheRecordedGameAgainBitForBit) {
     EXPECT_GT(sound_a.size(), 10u);
     EXPECT_EQ(sound_a, sound_b);
     EXPECT_EQ(played.scr.empty(), !c.game_end);
+    if (!c.game_end) EXPECT_TRUE(played.sav.starts_with(" 7 ")) << "no save of board 7";
     EXPECT_EQ(played.scr, again.scr);
     EXPECT_EQ(played.sav, again.sav);
     EXPECT_EQ(played.run.exit_code, again.run.exit_code);
