@@ -136,7 +136,9 @@ TEST(Replay, PlaysTheRecordedGameAgainBitForBit) {
     EXPECT_GT(sound_a.size(), 10u);
     EXPECT_EQ(sound_a, sound_b);
     EXPECT_EQ(played.scr.empty(), !c.game_end);
-    if (!c.game_end) EXPECT_TRUE(played.sav.starts_with(" 7 ")) << "no save of board 7";
+    if (!c.game_end) {
+      EXPECT_TRUE(played.sav.starts_with(" 7 ")) << "no save of board 7";
+    }
     EXPECT_EQ(played.scr, again.scr);
     EXPECT_EQ(played.sav, again.sav);
     EXPECT_EQ(played.run.exit_code, again.run.exit_code);
