@@ -11,9 +11,14 @@ build="$here/build"
 jobs=$(nproc 2>/dev/null || echo 2)
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux)
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils appstream man-db)
+# The web page's test: Debian's emscripten builds it, Debian's chromium plays it.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils appstream man-db
+               emscripten chromium clang libclang-rt-14-dev)
 packages=("${play_packages[@]}")
-[ "$mode" = test ] && packages+=("${test_packages[@]}")
+if [ "$mode" = test ]; then
+  packages+=("${test_packages[@]}")
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 # The packages of the list that are not installed, in one question to dpkg. Without dpkg
 # (another system) nothing can be told: the build says what is missing.
@@ -105,6 +110,11 @@ if [ "$mode" = test ]; then
   cmake -S "$here" -B "$build" "${fresh[@]}" -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON \
     -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j "$jobs"
+  if [ ! -d "$build/npm/node_modules/playwright-core" ]; then
+    # The browser test drives the chromium above with playwright-core (it downloads no browser).
+    npm install --prefix "$build/npm" --no-audit --no-fund --loglevel=error playwright-core@1.57.0 >/dev/null ||
+      echo "korvane: npm could not install playwright-core; the web page's test cannot run" >&2
+  fi
   exit 0
 fi
 

@@ -31,7 +31,7 @@ MoveOutcome Placement(Game& g) {
   DrawCell(g, g.MoveColumn, g.MoveRow, Picture::Empty);
   MissNote(g.m, g.MusicString, g.SoundOff);
   g.CapturedFlag = 0;
-  if (g.MouseInUse == 0) {
+  if (g.CursorBoxInUse()) {
     DrawCursorBox(g.m, g.geometry, g.CursorColumn, g.CursorRow, 14);
   } else {
     g.m.MouseShow();
@@ -48,6 +48,38 @@ void MoveCursor(Game& g, int scan) {
   if (scan == 77 && g.CursorColumn != 16) ++g.CursorColumn;
   if (scan == 72 && g.CursorRow != 1) --g.CursorRow;
   DrawCursorBox(g.m, g.geometry, g.CursorColumn, g.CursorRow, 14);
+}
+
+void KeysTakeOver(Game& g) {
+  int16_t x = 0, y = 0;
+  g.m.MouseGetPosition(x, y);
+  MouseWasMoved(g);  // what the mouse did before does not count
+  g.m.MouseHide();
+  // The square the pointer is over, its border lines included; off the board, the top-left.
+  const auto& cx = g.ColumnX();
+  const auto& ry = g.RowY();
+  int16_t column = 0, row = 0;
+  for (int16_t c = 1; c <= 16; ++c)
+    if (cx[c] <= x && x < cx[c + 1]) column = c;
+  for (int16_t r = 1; r <= 11; ++r)
+    if (ry[r] <= y && y < ry[r + 1]) row = r;
+  if (column == 0 || row == 0) column = row = 1;
+  g.CursorColumn = column;
+  g.CursorRow = row;
+  g.keys_in_mouse_play = true;
+  DrawCursorBox(g.m, g.geometry, g.CursorColumn, g.CursorRow, 14);
+}
+
+void MouseTakesOver(Game& g) {
+  DrawCursorBox(g.m, g.geometry, g.CursorColumn, g.CursorRow, 0);
+  g.keys_in_mouse_play = false;
+  g.m.MouseShow();
+}
+
+bool MouseWasMoved(Game& g) {
+  int16_t dx = 0, dy = 0;
+  g.m.MouseReadMotion(dx, dy);
+  return dx != 0 || dy != 0;
 }
 
 MoveOutcome HumanMoveFromKeyboard(Game& g) {

@@ -24,6 +24,13 @@ int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, in
 enum class MoveOutcome { Stands, BackToLoop };
 
 void MoveCursor(Game& g, int scan);              // arrow scan codes 72, 75, 77, 80
+// Mouse play: the keys take over (pointer hidden, the cursor box on the square under the
+// pointer, or the top-left one), and the mouse takes back over (box erased, pointer shown).
+void KeysTakeOver(Game& g);
+void MouseTakesOver(Game& g);
+// In mouse play with the keys in charge: whether the player moved the mouse since the keys
+// took over.
+bool MouseWasMoved(Game& g);
 MoveOutcome HumanMoveFromKeyboard(Game& g);      // MoveColumn/MoveRow set, cursor box erased
 MoveOutcome HumanMoveFromMouse(Game& g);
 

@@ -13,20 +13,14 @@ namespace korvane {
 
 void ShowLegalMoves(Game& g) {
   Machine& m = g.m;
-  if (g.MouseInUse != 0) {
-    m.MouseHide();
-  } else {
-    DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
-  }
+  if (g.MouseInUse != 0) m.MouseHide();
+  if (g.CursorBoxInUse()) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
   const LegalMoveList& list = g.legal_moves;
   for (int i = 1; i <= list.count; ++i) DrawCell(g, list.column[i], list.row[i], Picture::LegalMarker);
   m.WaitSeconds(3);
   for (int i = 1; i <= list.count; ++i) DrawCell(g, list.column[i], list.row[i], Picture::Empty);
-  if (g.MouseInUse != 0) {
-    m.MouseShow();
-  } else {
-    DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);
-  }
+  if (g.MouseInUse != 0) m.MouseShow();
+  if (g.CursorBoxInUse()) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);
 }
 
 void ShowBestMove(Game& g) {

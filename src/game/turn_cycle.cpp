@@ -129,6 +129,7 @@ TurnEnd HumanTurn(Game& g) {
     return TurnEnd::Next;
   }
 
+  g.keys_in_mouse_play = false;
   if (g.MouseInUse == 0) {
     g.CursorRow = 1;
     g.CursorColumn = 1;
@@ -144,6 +145,10 @@ TurnEnd CommandLoop(Game& g) {
   for (;;) {
     g.last_input = m.PollInput(g.MouseInUse);
     const InputReport& in = g.last_input;
+    // Mouse play with the keys in charge: moving or clicking the mouse hands it back.
+    if (g.keys_in_mouse_play && (MouseWasMoved(g) || in.left_presses > 0 || in.right_presses > 0)) {
+      MouseTakesOver(g);
+    }
     if (IsKey(in, 'P')) ShowLegalMoves(g);
     if (IsKey(in, 'B')) ShowBestMove(g);
     if (IsKey(in, 'V')) SaveGame(g);
@@ -164,11 +169,16 @@ TurnEnd CommandLoop(Game& g) {
       if (auto end = AskNewOrQuit(g)) return *end == GameEnd::NewGame ? TurnEnd::NewGame : TurnEnd::Quit;
       continue;
     }
-    if (g.MouseInUse == 0 && (in.scan == 75 || in.scan == 72 || in.scan == 80 || in.scan == 77)) {
-      MoveCursor(g, in.scan);
+    if (in.scan == 75 || in.scan == 72 || in.scan == 80 || in.scan == 77) {
+      // In mouse play the first arrow only brings up the box where the pointer was.
+      if (!g.CursorBoxInUse()) {
+        KeysTakeOver(g);
+      } else {
+        MoveCursor(g, in.scan);
+      }
       continue;
     }
-    if (g.MouseInUse == 0 && in.character == 13) {
+    if (g.CursorBoxInUse() && in.character == 13) {
       g.MoveRow = g.CursorRow;
       g.MoveColumn = g.CursorColumn;
       DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace korvane {
 
@@ -28,6 +29,7 @@ int OpenPlainFile(const std::filesystem::path& path) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
+    errno = 0;  // there, but no plain file
     return -1;
   }
   return fd;
@@ -51,19 +53,24 @@ bool GameFiles::Present(std::string_view name) const {
   return ::lstat(path->c_str(), &info) == 0;
 }
 
-std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name) const {
+std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::string* error) const {
+  auto fail = [&](const char* reason) -> std::optional<std::vector<uint8_t>> {
+    if (error) *error = reason;
+    return std::nullopt;
+  };
   const auto path = PathOf(name);
-  if (!path) return std::nullopt;
+  if (!path) return fail("not a file name");
   const int fd = OpenPlainFile(*path);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(errno == 0 ? "not a plain file" : std::strerror(errno));
   std::vector<uint8_t> bytes;
   uint8_t buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int saved = errno;
       ::close(fd);
-      return std::nullopt;
+      return fail(std::strerror(saved));
     }
     if (n == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + n);
@@ -85,25 +92,107 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
-DirectoryLock GameFiles::LockDirectory() const {
+DirectoryLock GameFiles::LockDirectory(std::string* error) const {
   const int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DirectoryLock();
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
+  if (fd < 0) {
+    if (error) *error = std::string("cannot open the game directory: ") + std::strerror(errno);
+    return DirectoryLock();
+  }
+  DirectoryLock held(fd);  // closed on every way out, an exception from the wait too
+  // Another copy of the game holds the lock only while it writes a file. One that holds it
+  // much longer is stuck (or is not the game at all): the wait ends rather than hang with it.
+  const auto deadline = std::chrono::steady_clock::now() + lock_wait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return held;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      if (error) *error = std::string("cannot lock the game directory: ") + std::strerror(errno);
       return DirectoryLock();
     }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (error) *error = "another program held the game directory locked";
+      return DirectoryLock();
+    }
+    if (while_waiting_for_lock) while_waiting_for_lock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return DirectoryLock(fd);
+}
+
+namespace {
+
+// Makes room at the temporary name for a new file: an earlier run's file (or a link, which is
+// removed itself, never what it points to) and an empty directory go; anything else stays.
+void ClearLeftover(const std::filesystem::path& temp) {
+  struct stat info {};
+  if (::lstat(temp.c_str(), &info) != 0) return;
+  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+    ::unlink(temp.c_str());
+  } else if (S_ISDIR(info.st_mode)) {
+    ::rmdir(temp.c_str());
+  }
+}
+
+// A new file at `temp` for writing, never through a link and never one that was already there;
+// when the name is still taken, a name of this run's own beside it. -1 with errno when neither.
+int CreateTemporary(std::filesystem::path& temp) {
+  ClearLeftover(temp);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(temp.c_str(), kFlags, 0644);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  const std::filesystem::path taken = temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = taken;
+    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), kFlags, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool GameFiles::KeepAside(std::string_view name, std::string_view aside_name, std::span<const uint8_t> bytes,
+                          std::string* error) const {
+  const auto path = PathOf(name);
+  const auto aside = PathOf(aside_name);
+  auto fail = [&](const std::string& what) {
+    if (error) *error = what + ": " + std::strerror(errno);
+    return false;
+  };
+  if (!path || !aside) {
+    errno = EINVAL;
+    return fail("bad file name");
+  }
+  if (::linkat(AT_FDCWD, path->c_str(), AT_FDCWD, aside->c_str(), 0) == 0) return true;
+  if (errno == EEXIST) return fail("cannot keep a copy as " + std::string(aside_name));
+  // A file system without hard links: a copy will do.
+  const int fd = ::open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("cannot keep a copy as " + std::string(aside_name));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool whole = done == bytes.size() && ::fsync(fd) == 0;
+  const int saved = errno;
+  ::close(fd);
+  if (!whole) {
+    ::unlink(aside->c_str());
+    errno = saved;
+    return fail("cannot keep a copy as " + std::string(aside_name));
+  }
+  return true;
 }
 
 bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_name, std::span<const uint8_t> bytes,
                                   std::string* error) const {
   const auto path = PathOf(name);
-  const auto temp = PathOf(temp_name);
+  auto temp = PathOf(temp_name);
+  bool created = false;
   auto fail = [&](const std::string& what) {
     const std::string reason = what + ": " + std::strerror(errno);
-    if (temp) ::unlink(temp->c_str());
+    if (created) ::unlink(temp->c_str());
     if (error) *error = reason;
     return false;
   };
@@ -118,10 +207,10 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     }
     return false;
   };
-  const int fd = injected(ReplaceStep::Create)
-                     ? -1
-                     : ::open(temp->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return fail("cannot create " + temp->string());
+  const std::string file(name);
+  const int fd = injected(ReplaceStep::Create) ? -1 : CreateTemporary(*temp);
+  if (fd < 0) return fail("cannot create the new " + file);
+  created = true;
   // The bytes go in two halves; a failing write (a full disk, say) strikes after the first,
   // so the temporary file is left short.
   const size_t half = (bytes.size() + 1) / 2;
@@ -135,7 +224,7 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
       const int saved = errno;
       ::close(fd);
       errno = saved;
-      return fail("cannot write " + temp->string());
+      return fail("cannot write the new " + file);
     }
     done += static_cast<size_t>(n);
   }
@@ -143,16 +232,23 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     const int saved = errno;
     ::close(fd);
     errno = saved;
-    return fail("cannot flush " + temp->string());
+    return fail("cannot flush the new " + file + " to disk");
   }
-  if (::close(fd) != 0 || injected(ReplaceStep::Close)) return fail("cannot close " + temp->string());
+  if (::close(fd) != 0 || injected(ReplaceStep::Close)) return fail("cannot close the new " + file);
   if (injected(ReplaceStep::Rename) || ::rename(temp->c_str(), path->c_str()) != 0) {
-    return fail("cannot rename " + temp->string());
+    return fail("cannot put the new " + file + " in place");
   }
   const int dir_fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     ::fsync(dir_fd);
     ::close(dir_fd);
+  }
+  if (flush_store) {
+    std::string reason;
+    if (!flush_store(&reason)) {
+      if (error) *error = "cannot keep " + path->string() + ": " + reason;
+      return false;
+    }
   }
   return true;
 }

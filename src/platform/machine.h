@@ -38,8 +38,10 @@ class Machine {
   void ShowPage(int32_t page_offset);
   int32_t DrawPage() const { return draw_page_; }
   int32_t ShownPage() const { return shown_page_; }
-  // 0 done, -1 the file cannot be opened, -2 not a picture file. Draws on the draw page.
+  // 0 done, -1 the file cannot be opened, -2 not a picture file. Draws on the draw page; a
+  // picture drawn takes kPictureLoadTicks of game time, as the PC's disk did.
   int LoadPicture(std::string_view file_name, int16_t x, int16_t y);
+  static constexpr int16_t kPictureLoadTicks = 20;
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
   uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
@@ -77,6 +79,8 @@ class Machine {
   void MouseGetPosition(int16_t& x, int16_t& y) const;
   void MouseSetPosition(int16_t x, int16_t y);
   void MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max);
+  // The distance the player moved the mouse since the last call (the driver's motion counters).
+  void MouseReadMotion(int16_t& dx, int16_t& dy);
 
   // ---- Clock and waits --------------------------------------------------------------------
   void WaitSeconds(int16_t n);  // n x 18 changes of the tick

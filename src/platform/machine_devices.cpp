@@ -75,6 +75,10 @@ void Machine::MouseSetPosition(int16_t x, int16_t y) {
   mouse_.SetPosition(x, y);
   OnMouseWarped();
 }
+void Machine::MouseReadMotion(int16_t& dx, int16_t& dy) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
+  mouse_.TakeMotion(dx, dy);
+}
 void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
   if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   mouse_.Confine(x_min, y_min, x_max, y_max);

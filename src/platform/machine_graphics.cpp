@@ -9,7 +9,11 @@
 
 namespace korvane {
 
-Machine::Machine(std::filesystem::path game_dir) : files_(std::move(game_dir)) {}
+Machine::Machine(std::filesystem::path game_dir) : files_(std::move(game_dir)) {
+  // A wait for another copy's directory lock keeps the machine alive: the window answers, and
+  // a signal or a closed window ends the program at once.
+  files_.while_waiting_for_lock = [this] { SleepUntil(NowCycles()); };
+}
 
 // ---- Display pages and pictures ---------------------------------------------------------
 
@@ -36,7 +40,11 @@ void Machine::ShowPage(int32_t page_offset) {
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
   const auto bytes = files_.Read(file_name.substr(0, 127));
   if (!bytes) return -1;
-  return DecodePcx(*bytes, display_, draw_page_, x, y);
+  const int result = DecodePcx(*bytes, display_, draw_page_, x, y);
+  // Reading a picture from the PC's disk kept what was on view there for a while, and the
+  // title sequence counts on it: a picture drawn takes the game that long here too.
+  if (result == 0) WaitTicks(kPictureLoadTicks);
+  return result;
 }
 
 // ---- Board graphics ------------------------------------------------------------------------

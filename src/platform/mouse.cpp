@@ -14,6 +14,7 @@ int16_t MouseDriver::Detect() {
   x_ = 320;
   y_ = 175;
   presses_[0] = presses_[1] = 0;
+  motion_x_ = motion_y_ = 0;
   return button_report;
 }
 
@@ -36,6 +37,26 @@ int16_t MouseDriver::TakePresses(int button) {
   const int16_t n = presses_[button];
   presses_[button] = 0;
   return n;
+}
+
+void MouseDriver::TakeMotion(int16_t& dx, int16_t& dy) {
+  dx = static_cast<int16_t>(std::clamp(motion_x_, -32768, 32767));
+  dy = static_cast<int16_t>(std::clamp(motion_y_, -32768, 32767));
+  motion_x_ = motion_y_ = 0;
+}
+
+void MouseDriver::AddMotion(int32_t dx, int32_t dy) {
+  motion_x_ = std::clamp(motion_x_ + dx, -1000000, 1000000);
+  motion_y_ = std::clamp(motion_y_ + dy, -1000000, 1000000);
+}
+
+void MouseDriver::OnMove(int x, int y) {
+  // Counted before the confinement: pushing against its edge is moving the mouse too.
+  if (installed) {
+    motion_x_ = std::clamp(motion_x_ + (x - x_), -1000000, 1000000);
+    motion_y_ = std::clamp(motion_y_ + (y - y_), -1000000, 1000000);
+  }
+  SetPosition(x, y);
 }
 
 void MouseDriver::OnPress(int button) {

@@ -2,6 +2,7 @@
 // best game stored in the score-board file.
 #include "platform/machine.h"
 #include "platform/strings.h"
+#include "records/notices.h"
 #include "records/records.h"
 #include "records/score_record.h"
 
@@ -44,7 +45,10 @@ void EnterBestGame(Game& g) {
   if (initials.empty()) initials = "???";
   initials.resize(3, ' ');
 
-  RewriteScoreFile(g, [&](ScoreTable& table) { StoreBestGame(table, g.BoardNumber, g.counts.blue, initials); });
+  const bool stored = RewriteScoreFile(g, [&](ScoreTable& table) {
+    StoreBestGame(table, g.BoardNumber, g.counts.blue, initials);
+  });
+  if (!stored) ShowBestGameNotSaved(g);
   g.NewBestGame = 0;
 
   const auto& x = g.ColumnX();

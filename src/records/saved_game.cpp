@@ -4,6 +4,8 @@
 #include "board/board.h"
 #include "board/moves.h"
 #include "platform/machine.h"
+#include "platform/strings.h"
+#include "records/notices.h"
 #include "records/records.h"
 #include "records/saved_game_file.h"
 #include "state/board_order.h"
@@ -46,17 +48,13 @@ void SaveGame(Game& g) {
     {
       // Another copy of the game in this directory may be saving too: one at a time, so the
       // shared temporary file never holds two games at once.
-      const DirectoryLock lock = m.Files().LockDirectory();
-      saved = m.Files().ReplaceAtomically(kSaveFileName, kSaveTempName, bytes, &error);
+      const DirectoryLock lock = m.Files().LockDirectory(&error);
+      saved = lock.Held() && m.Files().ReplaceAtomically(kSaveFileName, kSaveTempName, bytes, &error);
     }
-    if (!saved) m.ReportError("the game was not saved: " + error);
+    if (!saved) m.ReportError("the game was not saved in " + std::string(kSaveFileName) + ": " + error);
 
-    m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
-    m.FillRect(248, 179, 381, 200, kQuestionBack);
     // A save that failed says so in the same place; the old saved game is still there.
-    m.TextAtPixel(saved ? "  GAME SAVED... " : "GAME NOT SAVED!!", 249, 182, kQuestionText, kQuestionBack);
-    if (g.SoundOff == 0) m.Tone(300, 0.5);
-    m.WaitSeconds(2);
+    ShowFileNotice(g, saved ? "  GAME SAVED... " : "GAME NOT SAVED!!", 249);
   }
   RestoreNoticeArea(m, g.pictures);
   if (g.MouseInUse != 0) m.MouseShow();
@@ -80,14 +78,16 @@ void LoadGame(Game& g) {
       RestoreNoticeArea(m, g.pictures);
     } else {
       // The whole file is checked before anything is drawn: a damaged one is refused.
-      const auto bytes = m.Files().Read(kSaveFileName);
+      std::string why;
+      const auto bytes = m.Files().Read(kSaveFileName, &why);
       const auto saved = bytes ? ParseSavedGame(*bytes) : std::nullopt;
       if (!saved) {
-        m.ReportError("KORVANE.SAV is not a saved game; it was not loaded");
+        m.ReportError(std::string(kSaveFileName) + (bytes ? " is not a saved game" : " cannot be read: " + why) +
+                      "; it was not loaded");
         m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
         NoGameSavedNotice(g);
       } else {
-        if (g.MouseInUse == 0) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
+        if (g.CursorBoxInUse()) DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 0);
         RestoreNoticeArea(m, g.pictures);
         for (int column = 7; column <= 10; ++column) DrawCell(g, column, 6, Picture::Empty);
         g.BoardNumber = saved->board_number;
@@ -98,7 +98,7 @@ void LoadGame(Game& g) {
             DrawCell(g, column, row, picture);
           }
         });
-        if (g.MouseInUse == 0) {
+        if (g.CursorBoxInUse()) {
           g.CursorColumn = 1;
           g.CursorRow = 1;
           DrawCursorBox(m, g.geometry, g.CursorColumn, g.CursorRow, 14);

@@ -1,11 +1,9 @@
 #include "records/saved_game_file.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "platform/strings.h"
+#include "records/number_field.h"
 
 namespace korvane {
 
@@ -16,20 +14,9 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'
 // A whole number with an optional sign (a fraction is rounded, as an integer variable would
 // take it), to the nearest 16-bit value; nothing for any other text.
 std::optional<int16_t> NumberOf(std::string_view token) {
-  size_t i = 0;
-  if (i < token.size() && (token[i] == '-' || token[i] == '+')) ++i;
-  const size_t digits = i;
-  while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
-  bool any_digit = i > digits;
-  if (i < token.size() && token[i] == '.') {
-    ++i;
-    const size_t fraction = i;
-    while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
-    any_digit = any_digit || i > fraction;
-  }
-  if (!any_digit || i != token.size()) return std::nullopt;
-  const double value = std::strtod(std::string(token).c_str(), nullptr);
-  return static_cast<int16_t>(std::nearbyint(std::clamp(value, -32768.0, 32767.0)));
+  const auto number = ReadLeadingNumber(token);
+  if (!number || number->length != token.size()) return std::nullopt;
+  return number->value;
 }
 
 }  // namespace

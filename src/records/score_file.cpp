@@ -1,17 +1,16 @@
 #include "records/score_file.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 
 #include "platform/strings.h"
+#include "records/number_field.h"
 
 namespace korvane {
 
 namespace {
 
 constexpr size_t kMaxFieldLength = 255;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The lines of the file: ended by CR LF, or by a lone CR or LF in a file that was edited.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -46,23 +45,9 @@ std::string CounterText(int value) { return NumberText(static_cast<long>(value))
 }  // namespace
 
 int16_t FieldValue(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  const size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const size_t digits_start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  bool any_digit = i > digits_start;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    const size_t fraction_start = i;
-    while (i < text.size() && IsDigit(text[i])) ++i;
-    any_digit = any_digit || i > fraction_start;
-  }
-  if (!any_digit) return 0;
-  const double value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
-  const double rounded = std::nearbyint(std::clamp(value, -32768.0, 32767.0));
-  return static_cast<int16_t>(rounded);
+  const size_t start = std::min(text.find_first_not_of(' '), text.size());
+  const auto number = ReadLeadingNumber(text.substr(start));
+  return number ? number->value : 0;
 }
 
 std::vector<std::string> ReadFields(std::string_view line) {
@@ -127,6 +112,104 @@ std::vector<uint8_t> FormatScoreFile(const ScoreTable& table) {
 }
 
 std::vector<uint8_t> DefaultScoreFile() { return FormatScoreFile(ScoreTable{}); }
+
+namespace {
+
+bool IsPrintable(char c) { return c >= ' ' && c <= '~'; }
+
+// A double quote could not be written back so that it reads the same; the game never enters one.
+bool ValidInitials(const std::string& text) {
+  return !text.empty() && text.size() <= 3 && text.find('"') == std::string::npos &&
+         std::all_of(text.begin(), text.end(), IsPrintable);
+}
+
+// A number as the game writes it: an optional minus and at most five digits, in 16-bit range.
+bool PlainNumber(const std::string& text) {
+  const size_t digits = text.size() - (!text.empty() && text[0] == '-');
+  if (digits == 0 || digits > 5) return false;
+  if (!std::all_of(text.end() - static_cast<long>(digits), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  return value >= -32768 && value <= 32767;
+}
+
+// A number field as the game can use it: kept as read when it is a plain number, its value
+// for a number of another form ("+4", "2.5", "99999"), else 0. False when it was mended.
+bool MendNumber(std::string& field) {
+  if (PlainNumber(field)) return true;
+  const auto number = ReadLeadingNumber(field);
+  field = number && number->length == field.size() ? NumberText(static_cast<long>(number->value)) : "0";
+  Strip(field);
+  return false;
+}
+
+std::string LineRange(size_t first, size_t last) {
+  return first == last ? "line " + std::to_string(first) : "lines " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace
+
+ScoreTable ReadScoreRecords(std::span<const uint8_t> bytes, ScoreFileDamage* damage) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const auto lines = SplitLines(text);
+  const std::string file(kScoreFileName);
+  ScoreTable table;
+  std::vector<std::string> notes;
+  bool any_record_line = false;
+  for (size_t index = 0; index < lines.size() && index < 2 * kBoardCount; ++index) {
+    ScoreRecord& record = table[index / 2];
+    const bool first_line = index % 2 == 0;
+    std::string* targets[4] = {&record.initials, &record.best, nullptr, nullptr};
+    if (!first_line) {
+      targets[0] = &record.blue_wins;
+      targets[1] = &record.red_wins;
+      targets[2] = &record.green_wins;
+      targets[3] = &record.ties;
+    }
+    const size_t count = first_line ? 2 : 4;
+    static constexpr const char* kFirstNames[] = {"initials", "best"};
+    static constexpr const char* kSecondNames[] = {"BLUE wins", "RED wins", "GREEN wins", "ties"};
+    auto fields = ReadFields(lines[index]);
+    std::vector<std::string> mended;
+    for (size_t i = 0; i < count; ++i) {
+      const char* name = first_line ? kFirstNames[i] : kSecondNames[i];
+      if (i >= fields.size() || fields[i].empty()) {
+        mended.push_back(std::string(name) + " missing");
+        continue;
+      }
+      std::string field = std::move(fields[i]);
+      const bool initials = first_line && i == 0;
+      // Blanks round the initials (only a quoted field has them before) would not read back.
+      if (initials) Strip(field);
+      if (initials ? !ValidInitials(field) : !MendNumber(field)) {
+        mended.push_back(name);
+        if (initials) continue;  // the default stays
+      }
+      *targets[i] = std::move(field);
+    }
+    if (fields.size() > count) mended.push_back("fields after the last dropped");
+    if (mended.empty()) {
+      any_record_line = true;
+      continue;
+    }
+    std::string note = file + " " + LineRange(index + 1, index + 1) + " mended:";
+    for (size_t k = 0; k < mended.size(); ++k) note += (k == 0 ? " " : ", ") + mended[k];
+    notes.push_back(std::move(note));
+  }
+  const bool foreign = !bytes.empty() && !any_record_line;
+  if (foreign) {
+    table = ScoreTable{};
+    notes = {file + " is no score board; the default records take its place"};
+  } else if (lines.size() < 2 * kBoardCount) {
+    notes.push_back(file + " " + LineRange(lines.size() + 1, 2 * kBoardCount) +
+                    " missing; the default records take their place");
+  }
+  if (damage) {
+    damage->notes = std::move(notes);
+    damage->foreign = foreign;
+  }
+  return table;
+}
 
 bool CountResult(ScoreTable& table, int board, GameResult result, int blue_count) {
   if (board < 1 || board > kBoardCount) return false;

@@ -15,6 +15,8 @@ namespace korvane {
 
 inline constexpr std::string_view kScoreFileName = "KORVANE.SCR";
 inline constexpr std::string_view kScoreTempName = "KORVANE.TEM";
+// Where a file that is no score board at all is kept before a new score board replaces it.
+inline constexpr std::string_view kScoreDamagedName = "KORVANE.SCR.damaged";
 inline constexpr int kBoardCount = 7;
 
 // One board's record, every field held as text exactly as read or as it will be written.
@@ -43,6 +45,19 @@ std::vector<std::string> ReadFields(std::string_view line);
 // Reads the whole file. What is missing (lines, fields, or a field left empty) takes its
 // default; lines after the fourteenth are not read. Never fails.
 ScoreTable ParseScoreFile(std::span<const uint8_t> bytes);
+
+// What a careful read of the file found wrong, and mended.
+struct ScoreFileDamage {
+  std::vector<std::string> notes;  // one line for each mended line, naming the file and the line
+  bool foreign = false;            // bytes, but not one line in the form of a record
+};
+
+// Reads each field by its form, for the game's own use: initials are 1 to 3 printable
+// characters without a double quote (else "---"), best and counters are whole 16-bit numbers
+// (a number of another form becomes its value, any other text 0), a missing field or line and
+// the fields of a file that is no score board at all take their defaults, fields after a
+// line's last are dropped. Never fails.
+ScoreTable ReadScoreRecords(std::span<const uint8_t> bytes, ScoreFileDamage* damage = nullptr);
 
 // The 14 lines, each ended by CR LF, nothing after the last.
 std::vector<uint8_t> FormatScoreFile(const ScoreTable& table);

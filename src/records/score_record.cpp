@@ -4,22 +4,66 @@
 #include "records/score_record.h"
 
 #include "platform/machine.h"
+#include "records/notices.h"
 #include "records/records.h"
 
 namespace korvane {
+
+namespace {
+
+const std::string kScoreFile(kScoreFileName);
+
+// "the score board KORVANE.SCR was not changed: " and why.
+void ReportNotChanged(Machine& m, const std::string& reason) {
+  m.ReportError("the score board " + kScoreFile + " was not changed: " + reason);
+}
+
+// The rewrite itself; the caller holds the directory lock. No file yet: the default records,
+// written once.
+bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
+  Machine& m = g.m;
+  ScoreTable table;
+  if (m.Files().Present(kScoreFileName)) {
+    std::string why;
+    const auto bytes = m.Files().Read(kScoreFileName, &why);
+    if (!bytes) {
+      // Defaults written over a file that is there but unreadable would lose its records.
+      ReportNotChanged(m, "cannot read it: " + why);
+      return false;
+    }
+    ScoreFileDamage damage;
+    table = ReadScoreRecords(*bytes, &damage);
+    if (damage.foreign && !m.Files().KeepAside(kScoreFileName, kScoreDamagedName, *bytes, &why)) {
+      ReportNotChanged(m, "it is no score board, and " + why);
+      return false;
+    }
+    for (const std::string& note : damage.notes) m.ReportError(note);
+    if (damage.foreign) m.ReportError("the old " + kScoreFile + " is kept as " + std::string(kScoreDamagedName));
+  }
+  change(table);
+  const auto bytes = FormatScoreFile(table);
+  std::string error;
+  if (!m.Files().ReplaceAtomically(kScoreFileName, kScoreTempName, bytes, &error)) {
+    ReportNotChanged(m, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool CreateDefaultScoreFile(Game& g) {
   Machine& m = g.m;
   if (m.FileExists(kScoreFileName) != 0) return true;
   if (m.Files().Present(kScoreFileName)) {
     // There but unreadable: defaults written over it would lose every record in it.
-    m.ReportError("the score board cannot be read, so it was left as it is");
+    m.ReportError("the score board " + kScoreFile + " cannot be read, so it was left as it is");
     return false;
   }
   const auto bytes = DefaultScoreFile();
   std::string error;
   if (!m.Files().ReplaceAtomically(kScoreFileName, kScoreTempName, bytes, &error)) {
-    m.ReportError("the score board could not be created: " + error);
+    m.ReportError("the score board " + kScoreFile + " could not be created: " + error);
     return false;
   }
   return true;
@@ -28,54 +72,31 @@ bool CreateDefaultScoreFile(Game& g) {
 std::optional<ScoreTable> ReadScoreFile(Game& g) {
   const auto bytes = g.m.Files().Read(kScoreFileName);
   if (!bytes) return std::nullopt;
-  return ParseScoreFile(*bytes);
+  return ReadScoreRecords(*bytes);
 }
-
-namespace {
-
-// The rewrite itself; the caller holds the directory lock.
-bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
-  Machine& m = g.m;
-  ScoreTable table;
-  if (m.FileExists(kScoreFileName) != 0) {
-    const auto read = ReadScoreFile(g);
-    if (!read) {
-      // Writing defaults over a file that is there but unreadable would lose its records.
-      m.ReportError("the score board could not be read, so it was not changed");
-      return false;
-    }
-    table = *read;
-  } else if (m.Files().Present(kScoreFileName)) {
-    m.ReportError("the score board cannot be read, so it was not changed");
-    return false;
-  }
-  change(table);
-  const auto bytes = FormatScoreFile(table);
-  std::string error;
-  if (!m.Files().ReplaceAtomically(kScoreFileName, kScoreTempName, bytes, &error)) {
-    m.ReportError("the score board was not changed: " + error);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool RewriteScoreFile(Game& g, const std::function<void(ScoreTable&)>& change) {
-  const DirectoryLock lock = g.m.Files().LockDirectory();
+  std::string why;
+  const DirectoryLock lock = g.m.Files().LockDirectory(&why);
+  if (!lock.Held()) {
+    ReportNotChanged(g.m, why);
+    return false;
+  }
   return RewriteLocked(g, change);
 }
 
 void RecordResult(Game& g) {
-  const DirectoryLock lock = g.m.Files().LockDirectory();
-  CreateDefaultScoreFile(g);
   g.NewBestGame = 0;
   bool new_best = false;
-  const bool stored = RewriteLocked(g, [&](ScoreTable& table) {
+  const bool stored = RewriteScoreFile(g, [&](ScoreTable& table) {
     new_best = CountResult(table, g.BoardNumber, g.result, g.counts.blue);
   });
+  if (!stored) {
+    ShowScoreNotSaved(g);
+    return;
+  }
   // A best game that could not be counted is not asked for either.
-  if (stored && new_best) g.NewBestGame = 1;
+  if (new_best) g.NewBestGame = 1;
 }
 
 }  // namespace korvane

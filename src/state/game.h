@@ -67,6 +67,9 @@ struct Game {
   int16_t CapturedFlag = 0;
   int16_t HumanHasMoved = 0;
   LegalMoveList legal_moves;
+  // In mouse play an arrow key hands BLUE's turn to the keys (the cursor box shown, the
+  // pointer hidden) until the mouse is moved or clicked.
+  bool keys_in_mouse_play = false;
 
   // Counts, commands, sound.
   PieceCounts counts;
@@ -84,6 +87,9 @@ struct Game {
   std::array<int32_t, 2> PageOffset{};
   // The LegalMoveList entry the best-move hint chose last.
   int16_t BestMoveIndex = 0;
+
+  // Whether the cursor box picks BLUE's square: keyboard play, or the keys in mouse play.
+  bool CursorBoxInUse() const { return MouseInUse == 0 || keys_in_mouse_play; }
 
   const std::array<int16_t, 21>& ColumnX() const { return geometry.ColumnX; }
   const std::array<int16_t, 21>& RowY() const { return geometry.RowY; }

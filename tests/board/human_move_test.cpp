@@ -376,5 +376,59 @@ TEST(HumanMoveMouse, UsesThePixelUpAndLeftOfTheHotSpot) {
   EXPECT_TRUE(s.m.Mouse().Visible());
 }
 
+TEST(KeysInMousePlay, TheBoxComesUpOnTheSquareUnderThePointer) {
+  struct Case {
+    const char* name;
+    int x, y, column, row;
+  } cases[] = {
+      {"the pointer's start", 300, 160, 8, 5},
+      {"a square's top-left border pixel", 43 + 34 * 4, 58 + 24 * 3, 5, 4},
+      {"the last pixel of the last square", 43 + 34 * 16 - 1, 58 + 24 * 11 - 1, 16, 11},
+      {"left of the board", 20, 100, 1, 1},
+      {"below the board", 300, 340, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardScene s;
+    s.g.MouseInUse = 1;
+    s.m.MovePointer(c.x, c.y);
+    s.m.MouseShow();
+    KeysTakeOver(s.g);
+    EXPECT_TRUE(s.g.CursorBoxInUse());
+    EXPECT_FALSE(s.m.Mouse().Visible());
+    EXPECT_EQ(s.g.CursorColumn, c.column);
+    EXPECT_EQ(s.g.CursorRow, c.row);
+    const int x = s.g.ColumnX()[c.column], y = s.g.RowY()[c.row];
+    EXPECT_EQ(s.m.ReadPixel(x - 1, y + 5), 14);
+    EXPECT_EQ(s.m.ReadPixel(x, y + 5), 14);
+    // The motion that came before does not hand the turn back to the mouse; new motion does.
+    EXPECT_FALSE(MouseWasMoved(s.g));
+    s.m.MovePointer(c.x + 1, c.y);
+    EXPECT_TRUE(MouseWasMoved(s.g));
+    MouseTakesOver(s.g);
+    EXPECT_FALSE(s.g.CursorBoxInUse());
+    EXPECT_TRUE(s.m.Mouse().Visible());
+    EXPECT_EQ(s.m.ReadPixel(x - 1, y + 5), 0);
+    EXPECT_EQ(s.m.ReadPixel(x, y + 5), 0);
+  }
+}
+
+TEST(KeysInMousePlay, AWithdrawnPlacementBringsBackTheBoxAndKeepsThePointerHidden) {
+  BoardScene s;
+  s.g.MouseInUse = 1;
+  s.Lay({"................", "................", "..RGB..........."});
+  s.m.MovePointer(43 + 34 + 10, 58 + 48 + 10);  // over (2,3)
+  s.m.MouseShow();
+  KeysTakeOver(s.g);
+  DrawCursorBox(s.m, s.g.geometry, s.g.CursorColumn, s.g.CursorRow, 0);  // as Enter does
+  EXPECT_EQ(PlayAt(s, 2, 3), MoveOutcome::BackToLoop);
+  EXPECT_EQ(s.Read()[2], "..RGB...........");
+  EXPECT_EQ(s.m.ReadPixel(76, 105), 14);
+  EXPECT_FALSE(s.m.Mouse().Visible());
+  // A pointer moved by the program is no move of the player's.
+  s.m.MouseSetPosition(100, 100);
+  EXPECT_FALSE(MouseWasMoved(s.g));
+}
+
 }  // namespace
 }  // namespace korvane

@@ -79,14 +79,17 @@ TEST(TitleSequence, ScreensAndTheirTiming) {
   EXPECT_EQ(kTagline.front(), '"');
   EXPECT_EQ(kTagline.back(), '"');
 
-  // The introduction for one second, then the board choice.
+  // The title stays on view while the introduction loads behind it; the introduction stays
+  // for one second and while the board choice loads. Each picture drawn takes 20 ticks.
+  constexpr int64_t kLoad = Machine::kPictureLoadTicks;
   EXPECT_EQ(shows[2].page, kPage1);
   EXPECT_TRUE(shows[2].page1 == Picture(s, "KORVANE.OV1"));
+  EXPECT_EQ(shows[2].Tick(), shows[1].TickAfter() + kLoad);
   EXPECT_EQ(shows[3].page, kPage0);
   EXPECT_TRUE(shows[3].page0 == Picture(s, "KORVANE.OV0"));
-  EXPECT_EQ(shows[3].Tick(), shows[2].TickAfter() + 18);
+  EXPECT_EQ(shows[3].Tick(), shows[2].TickAfter() + 18 + kLoad);
   EXPECT_EQ(shows[0].Tick(), 0);
-  EXPECT_EQ(shows[1].Tick(), 0);
+  EXPECT_EQ(shows[1].Tick(), kLoad);
 
   // After the choice: the introduction again, 10 ticks, the version line for 2 seconds.
   EXPECT_EQ(shows[4].page, kPage1);
@@ -108,6 +111,8 @@ TEST(TitleSequence, ScreensAndTheirTiming) {
   EXPECT_EQ(sounds[0].freq_hz, 100);
   EXPECT_DOUBLE_EQ(sounds[0].duration_ticks, 0.1);
   EXPECT_EQ(sounds[0].start_cycles, version_line_shown[0]);
+  // The notice stands while the board picture loads.
+  EXPECT_EQ(shows[5].Tick(), sounds[0].start_cycles / kCyclesPerTick + kLoad);
 
   test::SaveDocPicture(shows[1].page0, "game-title.png");
   test::SaveDocPicture(shows[3].page0, "game-board-choice.png");

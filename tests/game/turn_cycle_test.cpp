@@ -372,7 +372,8 @@ TEST(MousePlay, PointerSetUpAndClickOnTheLeftColumnBeeps) {
     EXPECT_EQ(m.Mouse().Y(), 160);
     EXPECT_EQ(m.Mouse().XMin(), 44);
     EXPECT_EQ(m.Mouse().YMax(), 320);
-    // No cursor box in mouse play, and the arrows do nothing.
+    // No cursor box in mouse play, and an arrow does not start the keyboard's cursor on the
+    // top-left square (it brings the box up under the pointer: KeysAndMouse below).
     EXPECT_NE(At(PageCopy(m, kPage0), ColumnX(1) - 1, RowY(1) - 1), 14);
     m.TypeKey({0, 77});
   });
@@ -434,6 +435,135 @@ TEST(MousePlay, CommandsHideThePointerWhileTheyShow) {
       EXPECT_GT(waits, 0);
     }
   }
+}
+
+// Pixels of the cursor box's colour anywhere on the board (its border lines included).
+int BoxPixelsOnBoard(const std::vector<uint8_t>& page) {
+  int n = 0;
+  for (int y = RowY(1) - 1; y <= RowY(12); ++y)
+    for (int x = ColumnX(1) - 1; x <= ColumnX(17); ++x) n += At(page, x, y) == 14;
+  return n;
+}
+
+bool BoxAt(const std::vector<uint8_t>& page, int c, int r) {
+  return At(page, ColumnX(c) - 1, RowY(r) - 1) == 14 && At(page, ColumnX(c), RowY(r)) == 14 &&
+         At(page, ColumnX(c + 1), RowY(r + 1)) == 14;
+}
+
+// The keys of BLUE's turn from the top-left square, played in keyboard play and in mouse play
+// (the pointer put over the top-left square, one arrow to bring up the box, then the same keys).
+struct KeyedMove {
+  const char* name;
+  std::vector<uint8_t> scans;  // arrows; 28 is Enter
+};
+
+BoardRows PlayKeys(const KeyedMove& move, bool mouse_play, int* box_pixels_after) {
+  Scenario s;
+  if (!mouse_play) s.Dir().Touch("NOMOUSE");
+  StartGame(s, &kThreeMoves);
+  if (mouse_play) {
+    s.Then([](ScenarioMachine& m) {
+      EXPECT_EQ(BoxPixelsOnBoard(PageCopy(m, kPage0)), 0);
+      m.MovePointer(ColumnX(1) + 12, RowY(1) + 12);
+    });
+    s.Arrow(80);  // brings up the box; it does not move it yet
+    s.Then([](ScenarioMachine& m) {
+      EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 1, 1));
+      EXPECT_FALSE(m.Mouse().Visible());
+      m.TypeKey({0, 80});
+    });
+    s.Then([](ScenarioMachine& m) {
+      EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 1, 2));
+      m.TypeKey({0, 72});
+    });
+  }
+  for (uint8_t scan : move.scans) {
+    if (scan == 28) {
+      s.Key(13, 28);
+    } else {
+      s.Arrow(scan);
+    }
+  }
+  BoardRows board;
+  s.Then([&](ScenarioMachine& m) {
+    const auto page = PageCopy(m, kPage0);
+    board = ReadBoard(page);
+    *box_pixels_after = BoxPixelsOnBoard(page);
+  });
+  s.Run();
+  return board;
+}
+
+TEST(KeysAndMouse, ArrowsAndEnterInMousePlayPlaceAsKeyboardPlayDoes) {
+  const KeyedMove moves[] = {
+      {"(5,4), capturing two", {77, 77, 77, 77, 80, 80, 80, 28}},
+      {"(3,1), capturing one", {77, 77, 28}},
+      {"Enter on BLUE's own piece, then (3,1)", {28, 77, 77, 28}},
+      {"(4,1) captures nothing, then (5,4)", {77, 77, 77, 28, 77, 80, 80, 80, 28}},
+  };
+  for (const KeyedMove& move : moves) {
+    SCOPED_TRACE(move.name);
+    int box_keyboard = 0, box_mouse = 0;
+    const BoardRows keyboard = PlayKeys(move, false, &box_keyboard);
+    const BoardRows mouse = PlayKeys(move, true, &box_mouse);
+    EXPECT_NE(keyboard, kThreeMoves);
+    EXPECT_EQ(mouse, keyboard);
+    // At BLUE's next turn keyboard play starts the box on the top-left square; mouse play
+    // shows the pointer and no box.
+    EXPECT_GT(box_keyboard, 0);
+    EXPECT_EQ(box_mouse, 0);
+  }
+}
+
+TEST(KeysAndMouse, SwitchingWithinOneTurnNeverLeavesTheBoxDrawn) {
+  Scenario s;
+  StartGame(s, &kThreeMoves);
+  s.Then([](ScenarioMachine& m) {
+    ASSERT_TRUE(m.Mouse().Visible());
+    EXPECT_EQ(BoxPixelsOnBoard(PageCopy(m, kPage0)), 0);
+    m.TypeKey({13, 28});  // Enter with the pointer in charge: nothing
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_EQ(ReadBoard(PageCopy(m, kPage0)), kThreeMoves);
+    EXPECT_EQ(BoxPixelsOnBoard(PageCopy(m, kPage0)), 0);
+    m.TypeKey({0, 75});  // the pointer starts at (300,160), over (8,5)
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 8, 5));
+    EXPECT_FALSE(m.Mouse().Visible());
+    m.TypeKey({0, 75});
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 7, 5));
+    m.MovePointer(ColumnX(12) + 5, RowY(9) + 5);  // the mouse moved: back to the pointer
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_EQ(BoxPixelsOnBoard(PageCopy(m, kPage0)), 0);
+    EXPECT_TRUE(m.Mouse().Visible());
+    m.TypeKey({'p', 25});  // a command with the pointer in charge
+  });
+  s.Arrow(72);
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 12, 9));  // under the pointer, where it went
+    m.TypeKey({'p', 25});  // the hint with the box up: the box is put back afterwards
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 12, 9));
+    EXPECT_FALSE(m.Mouse().Visible());
+    m.TypeKey({0, 72});
+  });
+  s.Then([](ScenarioMachine& m) {
+    EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 12, 8));
+    // A click with the box up: the box goes, and the click plays where the pointer is.
+    m.MovePointer(ColumnX(13) + 9, RowY(7) + 3);
+    m.PressButton(0);
+  });
+  s.Then([](ScenarioMachine& m) {
+    const auto page = PageCopy(m, kPage0);
+    EXPECT_EQ(BoxPixelsOnBoard(page), 0);
+    EXPECT_EQ(ReadBoard(page)[6], "............BBBB");
+  });
+  s.Run();
 }
 
 TEST(Scenario, ABoardThreeGamePlayedThroughSeveralTurns) {

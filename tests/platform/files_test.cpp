@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "backends/headless/headless_machine.h"
@@ -98,12 +99,61 @@ TEST_F(GameDir, ReplaceAtomicallyWritesTheNewFileAndLeavesNoTemporary) {
 
 TEST_F(GameDir, ReplaceAtomicallyKeepsTheOldFileWhenTheTemporaryCannotBeMade) {
   Write("KORVANE.SCR", "old");
-  fs::create_directory(dir_ / "KORVANE.TEM");
   GameFiles files(dir_);
+  files.before_replace_step = [](ReplaceStep step) { return step != ReplaceStep::Create; };
   std::string error;
   EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new"), &error));
-  EXPECT_NE(error.find("KORVANE.TEM"), std::string::npos) << error;
+  // The player hears of the file the game keeps, never of the temporary one.
+  EXPECT_NE(error.find("KORVANE.SCR"), std::string::npos) << error;
+  EXPECT_EQ(error.find("KORVANE.TEM"), std::string::npos) << error;
   EXPECT_EQ(Contents("KORVANE.SCR"), "old");
+}
+
+// Whatever an earlier run (or anyone) left at the temporary name, the rewrite goes through;
+// what is not the game's own is left as it was, and nothing behind a link is touched.
+TEST_F(GameDir, ALeftoverAtTheTemporaryNameDoesNotStopTheRewrite) {
+  struct Case {
+    std::string name;
+    std::function<void()> leave;
+    bool stays;  // still there afterwards
+  };
+  const Case cases[] = {
+      {"a file", [&] { Write("KORVANE.TEM", "half a file"); }, false},
+      {"an empty directory", [&] { fs::create_directory(dir_ / "KORVANE.TEM"); }, false},
+      {"a directory with a file",
+       [&] {
+         fs::create_directory(dir_ / "KORVANE.TEM");
+         Write("KORVANE.TEM/keep", "x");
+       },
+       true},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo((dir_ / "KORVANE.TEM").c_str(), 0644), 0); }, true},
+      {"a link to a file elsewhere", [&] { fs::create_symlink(dir_ / "elsewhere", dir_ / "KORVANE.TEM"); }, false},
+      {"a dangling link", [&] { fs::create_symlink(dir_ / "nowhere", dir_ / "KORVANE.TEM"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    Write("elsewhere", "not the game's");
+    Write("KORVANE.SCR", "old");
+    c.leave();
+    GameFiles files(dir_);
+    for (const std::string round : {"new", "newer"}) {
+      std::string error;
+      EXPECT_TRUE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes(round), &error)) << error;
+      EXPECT_EQ(Contents("KORVANE.SCR"), round);
+    }
+    EXPECT_EQ(Contents("elsewhere"), "not the game's");
+    std::error_code ec;
+    EXPECT_EQ(fs::symlink_status(dir_ / "KORVANE.TEM", ec).type() != fs::file_type::not_found, c.stays);
+    if (c.stays && fs::is_directory(dir_ / "KORVANE.TEM")) {
+      EXPECT_EQ(Contents("KORVANE.TEM/keep"), "x");
+    }
+    // Nothing else is left behind.
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir_)) entries += entry.path().filename() != "KORVANE.TEM";
+    EXPECT_EQ(entries, 2);
+  }
 }
 
 TEST_F(GameDir, ReplaceAtomicallyKeepsTheOldFileWhenTheWriteFails) {

@@ -263,6 +263,22 @@ TEST_F(LoadPictureTest, AMissingFileGivesMinusOneAndDrawsNothing) {
   for (uint8_t colour : page) ASSERT_EQ(colour, 0);
 }
 
+TEST_F(LoadPictureTest, APictureDrawnTakesTheDiskTimeAfterItIsDrawn) {
+  Write("KORVANE.OV3", Picture(1, 2, {0xFF, 0xFF}));
+  Write("BAD.PCX", {1, 2, 3});
+  // The refused files take no time.
+  EXPECT_EQ(m_.LoadPicture("KORVANE.OV1", 0, 0), -1);
+  EXPECT_EQ(m_.LoadPicture("BAD.PCX", 0, 0), -2);
+  EXPECT_EQ(m_.NowCycles(), 0);
+  int seen_during_wait = -1;
+  m_.SetAlarm(1);
+  m_.on_alarm = [&](HeadlessMachine& m) { seen_during_wait = m.ReadPixel(15, 0); };
+  EXPECT_EQ(m_.LoadPicture("KORVANE.OV3", 0, 0), 0);
+  EXPECT_EQ(seen_during_wait, 15);
+  EXPECT_EQ(m_.NowCycles(), 20 * kCyclesPerTick);
+  EXPECT_EQ(Machine::kPictureLoadTicks, 20);
+}
+
 TEST_F(LoadPictureTest, OnlyTheFirst127CharactersOfTheNameCount) {
   const std::string name127 = std::string(123, 'P') + ".PCX";
   Write(name127, Picture(1, 2, {0xFF, 0xFF}));

@@ -2,11 +2,17 @@
 // dies in the middle of one, when the directory is read-only, when the files are damaged, and
 // when two copies of the game count their games at the same time.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -144,10 +150,10 @@ TEST(ScoreFileFaults, DamagedFilesAreReadAsFarAsTheyGoAndWrittenWhole) {
       {"empty", "", "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"first line only", "JD,45", "JD,45\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"short counters", "JD,45\r\n7\r\nAB,9", "JD,45\r\n 8, 0, 0, 0", "AB,9\r\n0,0,0,0"},
-      {"words for numbers", "JD,lots\r\nmany,2,x,4\r\n", "JD,lots\r\n 1, 2, 0, 4", "---,0\r\n0,0,0,0"},
+      // No line is a record: the file is no score board (it is kept aside) and a new one starts.
+      {"words for numbers", "JD,lots\r\nmany,2,x,4\r\n", "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
       {"full counter", "JD,45\r\n32767,0,0,0\r\n", "JD,45\r\n 32767, 0, 0, 0", "---,0\r\n0,0,0,0"},
-      {"binary", std::string("\0\x01\x02\r\n\xff", 6), std::string("\0\x01\x02", 3) + ",0\r\n 1, 0, 0, 0",
-       "---,0\r\n0,0,0,0"},
+      {"binary", std::string("\0\x01\x02\r\n\xff", 6), "---,0\r\n 1, 0, 0, 0", "---,0\r\n0,0,0,0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,6 +314,326 @@ TEST(SaveLock, ASaveWaitsForTheOtherCopy) {
   other.join();
   EXPECT_FALSE(written_meanwhile);
   EXPECT_TRUE(s.Exists("KORVANE.SAV"));
+}
+
+// One check, one line: the game end that cannot read the file says so once, and why.
+TEST(ScoreFileFaults, AnUnreadableScoreFileIsReportedInOneLine) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  ::chmod((s.dir.Path() / "KORVANE.SCR").c_str(), 0);
+  BlueWinsBoardOne(s);
+  const std::vector<std::string> expected = {
+      "the score board KORVANE.SCR was not changed: cannot read it: Permission denied"};
+  auto play = [&s, &expected] {
+    RecordResult(s.g);
+    return s.m.ReportedErrors() == expected ? 0 : 1;
+  };
+  if (::geteuid() == 0) {
+    ::chmod(s.dir.Path().c_str(), 0777);
+    EXPECT_EQ(AsNobody(play), 0);
+    ::chmod(s.dir.Path().c_str(), 0755);
+  } else {
+    EXPECT_EQ(play(), 0) << testing::PrintToString(s.m.ReportedErrors());
+  }
+}
+
+// With no file yet, the default records and the game's count are written in one go.
+TEST(ScoreFileFaults, TheFirstGameWritesTheFileOnce) {
+  RecordsScene s;
+  int creates = 0;
+  s.m.Files().before_replace_step = [&creates](ReplaceStep step) {
+    creates += step == ReplaceStep::Create;
+    return true;
+  };
+  BlueWinsBoardOne(s);
+  RecordResult(s.g);
+  EXPECT_EQ(creates, 1);
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), Lines("---,0", " 1, 0, 0, 0"));
+  EXPECT_TRUE(s.m.ReportedErrors().empty());
+}
+
+// A damaged file: each field is read by its form, each mended line is named once, and the
+// next rewrite writes a clean, whole file. A file that is no score board at all is kept.
+TEST(ScoreFileFaults, DamagedFieldsAreMendedAndNamed) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string board1;  // board 1's lines after a game on board 2
+    std::vector<std::string> notes;
+    bool kept_aside;
+  };
+  const auto note = [](const std::string& line, const std::string& what) {
+    return "KORVANE.SCR line " + line + " mended: " + what;
+  };
+  const std::string missing = "KORVANE.SCR lines 3 to 14 missing; the default records take their place";
+  const Case cases[] = {
+      {"initials too long", Lines(std::string(100, 'W') + ",45", "1,2,3,4"), "---,45\r\n1,2,3,4",
+       {note("1", "initials")}, false},
+      {"control bytes in the initials", Lines("A\x1b[2J,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")},
+       false},
+      {"blank initials in quotes", Lines("\"  \",45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
+      {"a quote in the initials", Lines("A\"B,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
+      {"a word for the best", Lines("JD,lots", "1,2,3,4"), "JD,0\r\n1,2,3,4", {note("1", "best")}, false},
+      {"numbers of other forms", Lines("JD,45", "+4,2.6,99999,-0"), "JD,45\r\n4,3,32767,-0",
+       {note("2", "BLUE wins, RED wins, GREEN wins")}, false},
+      {"words for counters", Lines("JD,45", "1,x,3,\x01"), "JD,45\r\n1,0,3,0", {note("2", "RED wins, ties")}, false},
+      {"a short line", Lines("JD,45", "7"), "JD,45\r\n7,0,0,0",
+       {note("2", "RED wins missing, GREEN wins missing, ties missing")}, false},
+      {"fields after the last", Lines("JD,45,9", "1,2,3,4"), "JD,45\r\n1,2,3,4",
+       {note("1", "fields after the last dropped")}, false},
+      {"lines missing", "JD,45\r\n1,2,3,4\r\n", "JD,45\r\n1,2,3,4", {missing}, false},
+      {"not a score board", "Dear diary,\r\ntoday I played KORVANE.\r\n", "---,0\r\n0,0,0,0",
+       {"KORVANE.SCR is no score board; the default records take its place",
+        "the old KORVANE.SCR is kept as KORVANE.SCR.damaged"},
+       true},
+      {"binary", std::string("\0\xff\x7f\r\n\x80\x81", 7), "---,0\r\n0,0,0,0",
+       {"KORVANE.SCR is no score board; the default records take its place",
+        "the old KORVANE.SCR is kept as KORVANE.SCR.damaged"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordsScene s;
+    s.WriteFile("KORVANE.SCR", c.bytes);
+    s.g.BoardNumber = 2;
+    s.g.counts = {5, 20, 5};
+    s.g.result = GameResult::RedWins;
+    RecordResult(s.g);
+    EXPECT_EQ(s.m.ReportedErrors(), c.notes);
+    const std::string after = s.FileText("KORVANE.SCR");
+    EXPECT_EQ(after.substr(0, c.board1.size() + 2), c.board1 + "\r\n");
+    // The whole file is clean: read by its form again, nothing is mended.
+    ScoreFileDamage damage;
+    const ScoreTable table = ReadScoreRecords(std::vector<uint8_t>(after.begin(), after.end()), &damage);
+    EXPECT_TRUE(damage.notes.empty()) << testing::PrintToString(damage.notes);
+    EXPECT_EQ(FieldValue(table[1].red_wins), 1);
+    EXPECT_EQ(s.Exists("KORVANE.SCR.damaged"), c.kept_aside);
+    if (c.kept_aside) {
+      EXPECT_EQ(s.FileText("KORVANE.SCR.damaged"), c.bytes);
+    }
+    // The next game end finds nothing to mend.
+    RecordResult(s.g);
+    EXPECT_EQ(s.m.ReportedErrors().size(), c.notes.size());
+  }
+}
+
+// Whatever an earlier run left at either temporary name, games are counted and saved again.
+TEST(ScoreFileFaults, LeftoversAtTheTemporaryNamesDoNotStopTheGame) {
+  const std::vector<std::string> kinds = {"file", "empty directory", "full directory", "pipe", "link"};
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(kind);
+    RecordsScene s;
+    for (const char* name : {"KORVANE.TEM", "KORVANE.SVT"}) {
+      const auto path = s.dir.Path() / name;
+      if (kind == "file") s.WriteFile(name, "half a file");
+      if (kind == "empty directory" || kind == "full directory") std::filesystem::create_directory(path);
+      if (kind == "full directory") s.WriteFile(std::string(name) + "/keep", "x");
+      if (kind == "pipe") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      }
+      if (kind == "link") std::filesystem::create_symlink("/etc/passwd", path);
+    }
+    bool saved = false;
+    s.m.on_timed_wait = [&] { saved = saved || TextAt(s.m, kPage0, "  GAME SAVED... ", 249, 182, 16, 15, 5); };
+    BlueWinsBoardOne(s);
+    RecordResult(s.g);
+    s.Give("Y");
+    SaveGame(s.g);
+    EXPECT_EQ(s.FileText("KORVANE.SCR"), Lines("---,0", " 1, 0, 0, 0"));
+    const std::string save = s.FileText("KORVANE.SAV");
+    EXPECT_TRUE(ParseSavedGame(std::vector<uint8_t>(save.begin(), save.end())));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(s.m.ReportedErrors().empty()) << testing::PrintToString(s.m.ReportedErrors());
+  }
+}
+
+// A file that is no score board, where an earlier one is already kept aside: nothing is lost,
+// the game is not counted and the player sees so.
+TEST(ScoreFileFaults, ASecondForeignFileIsLeftAsItIs) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", "not ours either");
+  s.WriteFile("KORVANE.SCR.damaged", "the first one");
+  BlueWinsBoardOne(s);
+  bool seen = false;
+  s.m.on_timed_wait = [&] { seen = seen || TextAt(s.m, kPage0, "SCORE NOT SAVED", 253, 182, 16, 15, 5); };
+  RecordResult(s.g);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), "not ours either");
+  EXPECT_EQ(s.FileText("KORVANE.SCR.damaged"), "the first one");
+  EXPECT_EQ(s.m.ReportedErrors(),
+            std::vector<std::string>{"the score board KORVANE.SCR was not changed: it is no score board, and cannot "
+                                     "keep a copy as KORVANE.SCR.damaged: File exists"});
+}
+
+// What the player sees when the result cannot be written: the notice over the board at the
+// game end, in the place and colours of "GAME NOT SAVED!!", and the board as it was after it.
+TEST(ScoreFileFaults, AFailedResultIsShownOnTheBoard) {
+  struct Case {
+    std::string name;
+    std::function<int(const std::function<int()>&)> run;  // runs the game end as the fault needs
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"read-only directory", [](const std::function<int()>& body) {
+         return ::geteuid() == 0 ? AsNobody(body) : body();
+       },
+       "cannot create the new KORVANE.SCR: Permission denied"},
+      {"full disk", [](const std::function<int()>& body) {
+         return InChild([&body] {
+           // The file size limit stands for a full disk, for root too.
+           rlimit small{10, 10};
+           std::signal(SIGXFSZ, SIG_IGN);
+           return ::setrlimit(RLIMIT_FSIZE, &small) == 0 ? body() : 3;
+         });
+       },
+       "cannot write the new KORVANE.SCR: File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordsScene s;
+    s.WriteFile("KORVANE.SCR", kOldScores);
+    if (c.name == "read-only directory") ::chmod(s.dir.Path().c_str(), 0555);
+    BlueWinsBoardOne(s, 50);
+    const PieceImage before = s.m.CutImage(247, 178, 382, 201);
+    bool seen = false;
+    s.m.on_timed_wait = [&] { seen = seen || TextAt(s.m, kPage0, "SCORE NOT SAVED", 253, 182, 16, 15, 5); };
+    const int result = c.run([&] {
+      RecordResult(s.g);
+      const bool restored = s.m.CutImage(247, 178, 382, 201).colours == before.colours;
+      const std::vector<std::string> expected = {"the score board KORVANE.SCR was not changed: " + c.reason};
+      return seen && restored && s.g.NewBestGame == 0 && s.m.ReportedErrors() == expected ? 0 : 1;
+    });
+    ::chmod(s.dir.Path().c_str(), 0755);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(s.FileText("KORVANE.SCR"), kOldScores);
+    EXPECT_FALSE(s.Exists("KORVANE.TEM"));
+  }
+}
+
+// The best game that cannot be stored says so on the score board, where the initials were.
+TEST(ScoreFileFaults, AFailedBestGameIsShownOnTheScoreBoard) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  BlueWinsBoardOne(s, 50);
+  RecordResult(s.g);
+  ASSERT_EQ(s.g.NewBestGame, 1);
+  s.m.Files().before_replace_step = [](ReplaceStep now) { return now != ReplaceStep::Write; };
+  bool seen = false;
+  s.m.on_timed_wait = [&] { seen = seen || TextAtCell8(s.m, "   SCORE NOT SAVED   ", 33, 9, 15, 5); };
+  s.Give("ABC");
+  s.Give(" ");
+  ShowScoreBoard(s.g);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(s.m.ReportedErrors().back(),
+            "the score board KORVANE.SCR was not changed: cannot write the new KORVANE.SCR: Input/output error");
+}
+
+// Another program holds the game directory locked and never lets go: the save and the game end
+// give up after the wait, say so, and change nothing.
+TEST(ScoreFileLock, ALockThatNeverComesFailsCleanly) {
+  RecordsScene s;
+  s.WriteFile("KORVANE.SCR", kOldScores);
+  s.WriteFile("KORVANE.SAV", "the old saved game");
+  const int other = ::open(s.dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  s.m.Files().lock_wait = std::chrono::milliseconds(200);
+  std::vector<std::string> seen;
+  s.m.on_timed_wait = [&] {
+    if (TextAt(s.m, kPage0, "SCORE NOT SAVED", 253, 182, 16, 15, 5)) seen.push_back("score");
+    if (TextAt(s.m, kPage0, "GAME NOT SAVED!!", 249, 182, 16, 15, 5)) seen.push_back("save");
+  };
+  BlueWinsBoardOne(s, 50);
+  const auto start = std::chrono::steady_clock::now();
+  RecordResult(s.g);
+  s.Give("Y");
+  SaveGame(s.g);
+  // Both gave up after their wait (a wait for ever would never get here).
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ::close(other);
+  EXPECT_EQ(seen, (std::vector<std::string>{"score", "save"}));
+  EXPECT_EQ(s.m.ReportedErrors(),
+            (std::vector<std::string>{
+                "the score board KORVANE.SCR was not changed: another program held the game directory locked",
+                "the game was not saved in KORVANE.SAV: another program held the game directory locked"}));
+  EXPECT_EQ(s.FileText("KORVANE.SCR"), kOldScores);
+  EXPECT_EQ(s.FileText("KORVANE.SAV"), "the old saved game");
+  EXPECT_EQ(s.g.NewBestGame, 0);
+}
+
+// A stop signal during that wait ends the program at once, as it does at any other wait.
+TEST(ScoreFileLock, AStopSignalEndsTheWait) {
+  RecordsScene s;
+  const int other = ::open(s.dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::atomic<int> stop{0};
+  HeadlessOptions options;
+  options.stop_signal = &stop;
+  HeadlessMachine m(s.dir.Path(), options);
+  m.Files().lock_wait = std::chrono::minutes(10);
+  std::thread signal([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = SIGTERM;
+  });
+  int code = 0;
+  try {
+    m.Files().LockDirectory();
+  } catch (const MachineStop& stopped) {
+    code = stopped.exit_code;
+  }
+  signal.join();
+  ::close(other);
+  EXPECT_EQ(code, 128 + SIGTERM);
+}
+
+// The program itself, waiting at a save for a lock another program holds: SIGTERM ends it at
+// once with the code of the signal (the wait would otherwise run out and the script go on).
+TEST(ScoreFileLock, TheProgramEndsAtOnceOnSigtermWhileItWaits) {
+  TempGameDir dir;
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+    std::filesystem::copy_file(std::filesystem::path(KORVANE_BINARY_DIR) / "pictures" / name, dir.Path() / name);
+  }
+  const std::filesystem::path script = dir.Path() / "save.txt";
+  std::ofstream(script) << "key 3\nkey Space\nidle\nkey v\nkey y\nidle\n";
+  const int other = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  const std::string program = std::string(KORVANE_BINARY_DIR) + "/korvane";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(program.c_str(), program.c_str(), "--headless", "--script", script.c_str(), "--dir", dir.Path().c_str(),
+            "--out", dir.Path().c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The headless game never sleeps but in that wait: once it sleeps, it waits for the lock.
+  auto state = [child] {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, name, s;
+    stat >> pid >> name >> s;
+    return s;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (state() != "S" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  pid_t done = 0;
+  const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < ceiling) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ::close(other);
+  EXPECT_EQ(done, child) << "still running 5 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "KORVANE.SAV"));
 }
 
 }  // namespace

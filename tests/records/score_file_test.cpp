@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "records/number_field.h"
 
 namespace korvane {
 namespace {
@@ -57,6 +61,28 @@ TEST(ScoreFile, FieldReaderSkipsBlanksAndHonoursQuotes) {
   };
   for (const Case& c : cases) EXPECT_EQ(ReadFields(c.line), c.fields) << c.line;
   EXPECT_EQ(ReadFields(std::string(300, 'x'))[0].size(), 255u);
+}
+
+// The one reader of numbers both files share: how much of the text the number takes decides
+// whether a saved game's token is a number at all.
+TEST(ScoreFile, ALeadingNumberSaysHowFarItReaches) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::pair<int16_t, size_t>> number;
+  };
+  const Case cases[] = {
+      {"15", {{15, 2}}},  {"12abc", {{12, 2}}}, {"-3 ", {{-3, 2}}}, {"3.", {{3, 2}}},     {"2.6x", {{3, 3}}},
+      {".5", {{0, 2}}},   {"+7", {{7, 2}}},     {"99999", {{32767, 5}}}, {" 1", {}},       {"abc", {}},
+      {"-", {}},          {".", {}},            {"", {}},
+  };
+  for (const Case& c : cases) {
+    const auto number = ReadLeadingNumber(c.text);
+    ASSERT_EQ(number.has_value(), c.number.has_value()) << c.text;
+    if (number) {
+      EXPECT_EQ(number->value, c.number->first) << c.text;
+      EXPECT_EQ(number->length, c.number->second) << c.text;
+    }
+  }
 }
 
 TEST(ScoreFile, FirstBlueWinOnBoardThreeThenTheInitials) {

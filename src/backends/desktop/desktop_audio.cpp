@@ -79,9 +79,25 @@ void DesktopMachine::OpenAudio() {
   a.available = true;
 }
 
+double DesktopMachine::CyclesPerSample() const {
+  return static_cast<double>(kPitHz) / kAudioRate * SpeedPercent() / 100.0;
+}
+
+void DesktopMachine::OnSpeedChanged() {
+  AudioState& a = audio_;
+  if (a.device == 0) return;
+  // The same delay and buffers in real time; the card's thread waits meanwhile.
+  SDL_LockAudioDevice(a.device);
+  const double cycles_per_sample = CyclesPerSample();
+  const double samples = a.timeline.DelayCycles() / a.timeline.CyclesPerSample();
+  a.timeline = AudioTimeline(samples * cycles_per_sample, cycles_per_sample);
+  a.timeline.Restart(PaceNowCycles());
+  SDL_UnlockAudioDevice(a.device);
+}
+
 bool DesktopMachine::OpenAudioDevice() {
   AudioState& a = audio_;
-  const double cycles_per_sample = static_cast<double>(kPitHz) / kAudioRate;
+  const double cycles_per_sample = CyclesPerSample();
   // Set up before the device starts calling back; whatever was given since the silence
   // began is still to be heard.
   a.timeline = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
@@ -148,8 +164,12 @@ void DesktopMachine::RenderAudio(float* out, int samples) {
     if (silent) a.timeline.SkipSilence(now);
   }
   const double from = a.timeline.NextBuffer(now, samples);
-  const auto segments = Sound().SegmentsBetween(static_cast<int64_t>(std::floor(from)),
-                                                static_cast<int64_t>(std::ceil(from + step * samples)) + 1);
+  auto segments = Sound().SegmentsBetween(static_cast<int64_t>(std::floor(from)),
+                                          static_cast<int64_t>(std::ceil(from + step * samples)) + 1);
+  // At another speed the tones keep their pitch: a period is that many more cycles of the clock.
+  if (const int percent = SpeedPercent(); percent != 100) {
+    for (SoundSegment& seg : segments) seg.freq_hz = seg.freq_hz * 100.0 / percent;
+  }
   std::span<float> wave(a.scratch.data(), static_cast<size_t>(samples));
   RenderSquareWave(segments, from, step, wave);
   if (observer_) observer_->OnBufferRendered(segments, from, step, samples);

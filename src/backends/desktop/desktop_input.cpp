@@ -67,7 +67,14 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (sc == SDL_SCANCODE_F8 && ctrl && !alt) {
-    if (!key.repeat) ToggleMute();
+    if (!key.repeat) {
+      ToggleMute();
+      ShowWindowMessage(audio_.muted.load() ? "SOUND MUTED" : "SOUND ON");
+    }
+    return;
+  }
+  if ((sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt) {
+    if (!key.repeat) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);
     return;
   }
   // A replay's keys; the game hears only the recording.
@@ -122,7 +129,11 @@ void DesktopMachine::OnMouseWarped() {
   if (!Mouse().installed || !video_.window) return;
   video_.dirty = true;
   if (replay_) return;  // the player's own pointer stays where it is
+  // The system pointer is the player's: it is moved only while it is over the window and the
+  // window has the focus. Elsewhere the game's pointer waits at its new place and follows the
+  // system pointer again when that comes back over the window.
   if ((SDL_GetWindowFlags(video_.window) & SDL_WINDOW_INPUT_FOCUS) == 0) return;
+  if (SDL_GetMouseFocus() != video_.window) return;
   const GamePoint p = GameToWindow(Mouse().X(), Mouse().Y(), CurrentPictureRect());
   int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
   SDL_GetWindowSize(video_.window, &win_w, &win_h);

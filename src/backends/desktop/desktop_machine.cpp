@@ -15,7 +15,7 @@ std::atomic<bool> DesktopMachine::stop_requested_{false};
 
 namespace {
 
-constexpr int64_t kNanosPerSecond = 1'000'000'000;
+
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
 
@@ -34,6 +34,7 @@ std::string DesktopMachine::SdlError(const char* what) { return std::string(what
 
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
     : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
+      rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
@@ -62,17 +63,22 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
 }
 
 DesktopMachine::~DesktopMachine() {
+  CloseWindow();  // gone from the screen first
   CloseAudioDevice();
-  CloseWindow();
   SDL_Quit();
+}
+
+void DesktopMachine::LeaveAtOnce() {
+  // The window goes and the sound stops now; what SDL_Quit would still wait for (the sound
+  // server, the graphics driver's threads) ends with the process.
+  if (video_.window) SDL_HideWindow(video_.window);
+  if (audio_.device != 0) SDL_PauseAudioDevice(audio_.device, 1);
 }
 
 // ---- The clock ---------------------------------------------------------------------------
 
-int64_t DesktopMachine::RealCycles() const {
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-  return (ns / kNanosPerSecond) * kPitHz + (ns % kNanosPerSecond) * kPitHz / kNanosPerSecond;
-}
+// The clock at the player's speed, as it runs now.
+int64_t DesktopMachine::RealCycles() const { return rate_.CyclesAt(Clock::now()); }
 
 int64_t DesktopMachine::PaceNowCycles() const {
   if (!replay_) return RealCycles();
@@ -80,14 +86,24 @@ int64_t DesktopMachine::PaceNowCycles() const {
   if (replay_->paused) return replay_->anchor_cycles;
   const int64_t ns =
       std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() * replay_->speed;
-  return replay_->anchor_cycles + (ns / kNanosPerSecond) * kPitHz + (ns % kNanosPerSecond) * kPitHz / kNanosPerSecond;
+  constexpr int64_t kNanos = 1'000'000'000;
+  return replay_->anchor_cycles + (ns / kNanos) * kPitHz + (ns % kNanos) * kPitHz / kNanos;
 }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
-  if (cycles <= 0) return start_;
-  // Rounded up, so that the clock has surely reached `cycles` at that moment.
-  const int64_t ns = (cycles / kPitHz) * kNanosPerSecond + ((cycles % kPitHz) * kNanosPerSecond + kPitHz - 1) / kPitHz;
-  return start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns));
+  return rate_.TimeOfCycles(cycles);
+}
+
+void DesktopMachine::SetSpeedPercent(int percent) {
+  rate_.SetPercent(std::clamp(percent, kMinSpeedPercent, kMaxSpeedPercent), Clock::now());
+  OnSpeedChanged();
+}
+
+int DesktopMachine::SpeedPercent() const { return rate_.Percent(); }
+
+void DesktopMachine::StepSpeed(int direction) {
+  SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
+  ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
 }
 
 // ---- Waits ---------------------------------------------------------------------------------
@@ -108,13 +124,16 @@ void DesktopMachine::WaitForEventUntil(Clock::time_point until) {
 
 void DesktopMachine::SleepUntil(int64_t cycles) {
   if (replay_) return ReplayStep(false, cycles);
-  const auto deadline = TimeOfCycles(cycles);
   for (;;) {
+    // Found again each time round: the speed may change during the wait.
+    auto deadline = TimeOfCycles(cycles);
     Service(&deadline);
+    deadline = TimeOfCycles(cycles);
     const auto now = Clock::now();
     if (now >= deadline) break;
     auto until = std::min(deadline, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
+    if (WindowMessageOnView()) until = std::min(until, video_.message_until);
     WaitForEventUntil(until);
   }
   game_now_cycles_ = CatchUp(std::max(game_now_cycles_, cycles));
@@ -153,6 +172,7 @@ void DesktopMachine::IdlePoll() {
     if (now >= until_tick) break;
     auto until = std::min(until_tick, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
+    if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
     WaitForEventUntil(until);
   }
   game_now_cycles_ = CatchUp(tick_end);

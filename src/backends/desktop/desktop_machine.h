@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/game_clock.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/speaker_audio.h"
 #include "backends/replay/recording_player.h"
@@ -79,6 +80,9 @@ class DesktopMachine : public Machine {
 
   // Asks every machine to stop at its next chance (from a signal handler).
   static void RequestStop() { stop_requested_.store(true); }
+  // The player closed the window or stopped the program: the window goes and the sound stops
+  // at once, before the process ends without the library's slow goodbyes.
+  void LeaveAtOnce();
 
   // The moment the clock reaches `cycles`.
   Clock::time_point TimeOfCycles(int64_t cycles) const;
@@ -89,6 +93,13 @@ class DesktopMachine : public Machine {
   // The window's size, place and fullscreen state now, for the settings file.
   WindowState LastWindowState() const;
   void SetMuted(bool muted) { audio_.muted.store(muted); }
+
+  // How fast the game clock runs against the real one, in percent (25..800; 100 is the PC's
+  // pace). Everything the game times (waits, animations, the computers' turns, the sound)
+  // follows; a change takes effect at once without a jump in game time.
+  void SetSpeedPercent(int percent);
+  int SpeedPercent() const;
+  static constexpr int kMinSpeedPercent = 25, kMaxSpeedPercent = 800;
 
  protected:
   void SleepUntil(int64_t cycles) override;
@@ -125,8 +136,12 @@ class DesktopMachine : public Machine {
   // Waits until `until` or the next event, whichever comes first, handling that event.
   void WaitForEventUntil(Clock::time_point until);
   static std::string SdlError(const char* what);
+  // Ctrl+F11 / Ctrl+F12: one step down or up the speed ladder, with the window's message.
+  void StepSpeed(int direction);
 
   // ---- The window and its picture (desktop_video.cpp) ----
+  // Where the window opens: inside the usable desktop, one line on stderr when --scale was cut.
+  PixelRect WindowOnDesktop() const;
   void OpenWindow();
   void CloseWindow();
   bool PictureChanged() const;
@@ -142,6 +157,11 @@ class DesktopMachine : public Machine {
   bool PresentBlocks() const { return video_.present_wait_ms > 2.0; }
   PixelRect CurrentPictureRect(int* source_w = nullptr, int* source_h = nullptr);
   void ToggleFullscreen();
+  // A short message of the window's own over the picture, for about 1.5 s (never in display
+  // memory, never in a screenshot).
+  void ShowWindowMessage(std::string text);
+  bool WindowMessageOnView() const;
+  void DrawWindowMessage(const PixelRect& rect);
   void RequestScreenshot();
   void SaveScreenshot(const PixelRect& rect);
 
@@ -158,6 +178,10 @@ class DesktopMachine : public Machine {
   // Closes the device once nothing has sounded for a while.
   void CloseAudioAfterSilence();
   void ToggleMute() { audio_.muted.store(!audio_.muted.load()); }
+  // The sound card's timeline follows the clock's new rate.
+  void OnSpeedChanged();
+  // Game cycles per sound sample at the clock's rate.
+  double CyclesPerSample() const;
   static void AudioCallback(void* self, Uint8* stream, int len);
   void RenderAudio(float* out, int samples);
 
@@ -190,6 +214,13 @@ class DesktopMachine : public Machine {
     // frame of graphics on stderr; the start-up benchmark sets it.
     int64_t launch_ns = 0;
     bool fullscreen = false;
+    // The window's message and until when it stands; its picture, made when it changes.
+    std::string message;
+    Clock::time_point message_until{};
+    bool shown_message = false;
+    SDL_Texture* message_texture = nullptr;
+    std::string message_texture_text;
+    int message_w = 0, message_h = 0;
   };
 
   struct InputState {
@@ -218,6 +249,7 @@ class DesktopMachine : public Machine {
   DesktopOptions options_;
   AudioObserver* const observer_;
   Clock::time_point start_;
+  ScaledClock rate_;  // the game clock, at the player's speed
   double start_time_of_day_ = 0;
   VideoState video_;
   InputState input_;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,24 +29,6 @@ std::optional<std::string> ProcessEnv(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::optional<std::string>(v) : std::nullopt;
 }
-
-// Keeps the window's state in the settings file when the game ends, however it ends.
-class KeepWindowOnLeaving {
- public:
-  KeepWindowOnLeaving(const DesktopRun& run, const DesktopMachine& machine) : run_(run), machine_(machine) {}
-  ~KeepWindowOnLeaving() {
-    try {
-      FinishDesktopRun(run_, machine_.LastWindowState(), stderr);
-    } catch (...) {
-    }
-  }
-  KeepWindowOnLeaving(const KeepWindowOnLeaving&) = delete;
-  KeepWindowOnLeaving& operator=(const KeepWindowOnLeaving&) = delete;
-
- private:
-  const DesktopRun& run_;
-  const DesktopMachine& machine_;
-};
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
@@ -98,6 +81,7 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
     return 1;
   }
   options.game_dir = files.Dir();
+  options.speed_percent = 100;  // the replay keeps its own pace (+ and -)
   CatchStopSignals();
   try {
     DesktopMachine machine(options);
@@ -113,6 +97,24 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
 
 }  // namespace
 
+std::string MissingPicturesText(const std::filesystem::path& game_dir) {
+  std::string missing;
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(game_dir / name, ec)) missing += std::string(missing.empty() ? "" : ", ") + name;
+  }
+  if (missing.empty()) return "";
+  std::error_code ec;
+  const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
+  return "korvane: the picture files are not in " + folder.string() + " (missing: " + missing +
+         "); run ./play in the source folder (it makes them and starts the game beside them), or give --dir "
+         "with the folder that holds them\n";
+}
+
+std::string BadStartText(const std::string& error) {
+  return "korvane: " + error + "\nTry 'korvane --help' for more information.\n";
+}
+
 int RunDesktop(int argc, char** argv, const Program& program) {
   std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
   const ParsedCommandLine cl = ParseDesktopCommandLine(args);
@@ -124,7 +126,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
       std::printf("%s\n", kVersionText);
       return 0;
     case ParsedCommandLine::Action::Error:
-      std::fprintf(stderr, "korvane: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      std::fputs(BadStartText(cl.error).c_str(), stderr);
       return 2;
     case ParsedCommandLine::Action::Run:
       break;
@@ -153,27 +155,41 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   // The window names itself after the menu entry, so the desktop shows the game's icon on it.
   setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+  // The game says on its text screen which files it needs; the terminal also learns where it
+  // looked and how to get them.
+  std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);
   if (!options.replay_file.empty()) return ReplayInWindow(options, program);
   CatchStopSignals();
+  std::optional<DesktopMachine> machine;
   try {
-    DesktopMachine machine(options);
-    machine.SetMuted(options.muted);
-    const KeepWindowOnLeaving keep_window(run, machine);
-    GameRecording recording(machine, options);
-    int exit_code = 0;
-    try {
-      exit_code = program(machine);
-    } catch (const MachineStop&) {
-      recording.Keep(std::nullopt);
-      throw;
-    }
-    recording.Keep(exit_code);
-    return exit_code;
-  } catch (const MachineStop& stop) {
-    return stop.exit_code;
+    machine.emplace(options);
   } catch (const DesktopUnavailable& e) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
+  }
+  machine->SetMuted(options.muted);
+  // The window's state goes into the settings file when the game ends, however it ends.
+  const auto keep_window = [&run](const WindowState& state) {
+    try {
+      FinishDesktopRun(run, state, stderr);
+    } catch (...) {
+    }
+  };
+  GameRecording recording(*machine, options);
+  try {
+    const int exit_code = program(*machine);
+    recording.Keep(exit_code);
+    keep_window(machine->LastWindowState());
+    return exit_code;
+  } catch (const MachineStop& stop) {
+    recording.Keep(std::nullopt);
+    // The game has unwound and its files are closed; the settings are written, and nothing is
+    // left that needs a goodbye.
+    const WindowState state = machine->LastWindowState();
+    machine->LeaveAtOnce();
+    keep_window(state);
+    std::fflush(nullptr);
+    std::_Exit(stop.exit_code);
   }
 }
 

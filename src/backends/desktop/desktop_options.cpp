@@ -1,6 +1,7 @@
 #include "backends/desktop/desktop_options.h"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 namespace korvane {
@@ -16,6 +17,18 @@ std::optional<int> WholeNumber(const std::string& text, int min, int max) {
 }
 
 }  // namespace
+
+int SpeedStep(int percent, int direction) {
+  constexpr int kSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
+  if (direction > 0) {
+    for (int step : kSteps)
+      if (step > percent) return step;
+    return kSteps[std::size(kSteps) - 1];
+  }
+  for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it)
+    if (*it < percent) return *it;
+  return kSteps[0];
+}
 
 std::string UsageText() {
   return "Usage: korvane [OPTION]...\n"
@@ -35,6 +48,7 @@ std::string UsageText() {
          "  --mute               start with the sound muted\n"
          "  --no-config          neither read nor write the settings file\n"
          "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
+         "  --speed PERCENT      run the game at 25..400 percent of its pace (default 100)\n"
          "  --record FILE        record the game to FILE (default: last-game.krec in the game\n"
          "                       directory; every game is recorded)\n"
          "  --replay FILE        watch a recording: Space pauses, + and - change the speed\n"
@@ -42,8 +56,20 @@ std::string UsageText() {
          "  --help               show this help and leave\n"
          "  --version            show the version and leave\n"
          "\n"
-         "Keys in the window: Alt+Enter or F11 fullscreen on and off, Ctrl+F5 save a screenshot\n"
-         "in the pictures folder, Ctrl+F8 sound mute on and off.\n"
+         "Keys of the game, at BLUE's turn:\n"
+         "  arrows, Enter        move the cursor box, place a piece (or click a square)\n"
+         "  P / B                show BLUE's legal moves / the best move\n"
+         "  U                    undo BLUE's last move\n"
+         "  V / L                save the game / load the saved game (before BLUE's first move)\n"
+         "  C                    the score board\n"
+         "  S                    sound on and off\n"
+         "  N / Q                new game / quit\n"
+         "\n"
+         "Keys of the window:\n"
+         "  Alt+Enter, F11       fullscreen on and off\n"
+         "  Ctrl+F5              save a screenshot in the pictures folder\n"
+         "  Ctrl+F8              sound mute on and off\n"
+         "  Ctrl+F11 / Ctrl+F12  slower / faster (25, 50, 75, 100, 150, 200, 300, 400 percent)\n"
          "\n"
          "Automation (no window):\n"
          "  korvane --headless --script FILE [--dir GAMEDIR] [--out OUTDIR]\n"
@@ -71,8 +97,8 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       }
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--record" ||
-                             name == "--replay";
+                             name == "--speaker" || name == "--volume" || name == "--speed" ||
+                             name == "--record" || name == "--replay";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -133,6 +159,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
+    } else if (name == "--speed") {
+      const auto n = WholeNumber(value, 25, 400);
+      if (!n) return fail("--speed takes a whole number 25..400 (percent), not '" + value + "'");
+      out.options.speed_percent = *n;
     } else {
       return fail("unknown option '" + args[i] + "'");
     }

@@ -24,6 +24,7 @@ struct DesktopOptions {
   bool muted = false;  // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;
+  int speed_percent = 100;  // the game clock against the real one, 25..400
   // Where the game in progress is recorded (empty: last-game.krec in the game directory).
   std::filesystem::path record_file;
   // A recording to play in the window instead of a game (empty: play).
@@ -43,6 +44,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
 
 // The usage text listing every option, the automation mode's too.
 std::string UsageText();
+
+// The speeds Ctrl+F11 and Ctrl+F12 step through, in percent; from a speed between two steps
+// (or beyond the last) the next step in that direction.
+int SpeedStep(int percent, int direction);
 
 constexpr const char* kVersionText = "korvane 1.1";
 

@@ -2,28 +2,47 @@
 // sharply scaled between black bars, the display's frames, fullscreen and screenshots.
 #include "backends/desktop/desktop_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "backends/desktop/pictures_folder.h"
 #include "backends/desktop/screen_picture.h"
+#include "platform/fonts.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
 
-void DesktopMachine::OpenWindow() {
-  int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{};
-    scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? DefaultScale(usable.w, usable.h, options_.aspect) : 1;
+PixelRect DesktopMachine::WindowOnDesktop() const {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+    // Nothing known about the desktop: the size asked for, placed by the window system.
+    const WindowSize size = WindowForScale(std::max(options_.scale, 1), options_.aspect);
+    return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), size.w, size.h};
   }
-  const WindowSize size = WindowForScale(scale, options_.aspect);
+  const WindowPlacement place = PlaceWindow(options_.scale, {usable.x, usable.y, usable.w, usable.h}, options_.aspect);
+  if (place.reduced) {
+    const WindowSize asked = WindowForScale(options_.scale, options_.aspect);
+    std::fprintf(stderr, "korvane: --scale %d (%d x %d) does not fit the desktop (%d x %d); the window opens at %d x %d\n",
+                 options_.scale, asked.w, asked.h, usable.w, usable.h, place.rect.w, place.rect.h);
+  }
+  return place.rect;
+}
+
+void DesktopMachine::OpenWindow() {
+  const PixelRect place = WindowOnDesktop();
   // Hidden until it can draw: making the renderer may replace the window with a new one.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   video_.fullscreen = options_.fullscreen;
-  const SDL_Rect at = OpeningWindowRect(options_, size.w, size.h);
+  // The last run's size and place when they are known and no scale is asked for; else the
+  // size that fits the desktop, on it.
+  SDL_Rect at = OpeningWindowRect(options_, place.w, place.h);
+  if (at.x == static_cast<int>(SDL_WINDOWPOS_CENTERED) && at.w == place.w && at.h == place.h) {
+    at.x = place.x;
+    at.y = place.y;
+  }
   video_.window = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
   if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
   SDL_SetWindowMinimumSize(video_.window, 320, 240);
@@ -54,7 +73,9 @@ void DesktopMachine::CloseWindow() {
 void DesktopMachine::DropTextures() {
   if (video_.sharp_texture) SDL_DestroyTexture(video_.sharp_texture);
   if (video_.source_texture) SDL_DestroyTexture(video_.source_texture);
-  video_.sharp_texture = video_.source_texture = nullptr;
+  if (video_.message_texture) SDL_DestroyTexture(video_.message_texture);
+  video_.sharp_texture = video_.source_texture = video_.message_texture = nullptr;
+  video_.message_texture_text.clear();
 }
 
 void DesktopMachine::RedrawWhole() {
@@ -82,8 +103,10 @@ DesktopMachine::Clock::time_point DesktopMachine::NextVblank(Clock::time_point n
 
 bool DesktopMachine::PictureChanged() const {
   if (Mode() != video_.shown_mode) return true;
+  if (Mode() == ScreenMode::Text && WindowMessageOnView() != video_.shown_message) return true;
   if (Mode() == ScreenMode::Text) return Text().Version() != video_.shown_text_version;
   if (Display().Version() != video_.shown_display_version || ShownPage() != video_.shown_page) return true;
+  if (WindowMessageOnView() != video_.shown_message) return true;
   const bool pointer = Mouse().installed && Mouse().Visible();
   if (pointer != video_.shown_pointer) return true;
   return pointer && (Mouse().X() != video_.shown_pointer_x || Mouse().Y() != video_.shown_pointer_y);
@@ -150,6 +173,8 @@ void DesktopMachine::Present() {
     v.screenshot_requested = false;
     SaveScreenshot(rect);
   }
+  const bool message = WindowMessageOnView();
+  if (message) DrawWindowMessage(rect);
   const auto before = Clock::now();
   SDL_RenderPresent(v.renderer);
   const auto after = Clock::now();
@@ -169,6 +194,7 @@ void DesktopMachine::Present() {
   v.shown_text_version = Text().Version();
   v.shown_page = ShownPage();
   v.shown_pointer = pointer;
+  v.shown_message = message;
   v.shown_pointer_x = Mouse().X();
   v.shown_pointer_y = Mouse().Y();
   v.last_frame = FrameIndex(after);
@@ -188,6 +214,50 @@ void DesktopMachine::ToggleFullscreen() {
   RedrawWhole();
 }
 
+void DesktopMachine::ShowWindowMessage(std::string text) {
+  video_.message = std::move(text);
+  video_.message_until = Clock::now() + std::chrono::milliseconds(1500);
+  RedrawWhole();
+}
+
+bool DesktopMachine::WindowMessageOnView() const {
+  return !video_.message.empty() && Clock::now() < video_.message_until;
+}
+
+void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
+  VideoState& v = video_;
+  if (v.message_texture_text != v.message || !v.message_texture) {
+    // White letters of the PC's 8 x 16 font on a dark plate with a thin light frame.
+    constexpr int kFont = 16, kPad = 6;
+    const int w = 8 * static_cast<int>(v.message.size()) + 2 * kPad, h = kFont + 2 * kPad;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xE0101828u);
+    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = 0xFFAAAAAAu;
+    for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = 0xFFAAAAAAu;
+    const uint8_t* font = FontTable(kFont);
+    for (size_t k = 0; k < v.message.size(); ++k) {
+      const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(v.message[k])) * kFont;
+      for (int row = 0; row < kFont; ++row)
+        for (int bit = 0; bit < 8; ++bit)
+          if (glyph[row] & (0x80 >> bit)) {
+            pixels[static_cast<size_t>(kPad + row) * w + kPad + 8 * static_cast<int>(k) + bit] = 0xFFFFFF55u;
+          }
+    }
+    if (v.message_texture) SDL_DestroyTexture(v.message_texture);
+    v.message_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!v.message_texture) return;
+    SDL_UpdateTexture(v.message_texture, nullptr, pixels.data(), w * static_cast<int>(sizeof(uint32_t)));
+    SDL_SetTextureBlendMode(v.message_texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(v.message_texture, SDL_ScaleModeNearest);
+    v.message_texture_text = v.message;
+    v.message_w = w;
+    v.message_h = h;
+  }
+  // Whole pixels, as large as the picture's own letters, at the top of the picture.
+  const int f = std::max(1, std::min(rect.h / 350, std::max(1, rect.w / std::max(1, v.message_w))));
+  const SDL_Rect dest{rect.x + (rect.w - v.message_w * f) / 2, rect.y + 4 * f, v.message_w * f, v.message_h * f};
+  SDL_RenderCopy(v.renderer, v.message_texture, nullptr, &dest);
+}
+
 void DesktopMachine::RequestScreenshot() {
   // Taken from the next frame, as it is presented.
   video_.screenshot_requested = true;
@@ -200,6 +270,7 @@ void DesktopMachine::SaveScreenshot(const PixelRect& rect) {
   const SDL_Rect area{rect.x, rect.y, rect.w, rect.h};
   if (SDL_RenderReadPixels(video_.renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(), rect.w * 4) != 0) {
     std::fprintf(stderr, "korvane: cannot take a screenshot: %s\n", SDL_GetError());
+    ShowWindowMessage("SCREENSHOT NOT SAVED");
     return;
   }
   for (auto& p : pixels) p &= 0xFFFFFFu;
@@ -215,8 +286,10 @@ void DesktopMachine::SaveScreenshot(const PixelRect& rect) {
   std::string error;
   if (WriteRgbPng(path, rect.w, rect.h, pixels, &error)) {
     std::fprintf(stderr, "korvane: screenshot saved as %s\n", path.c_str());
+    ShowWindowMessage("SCREENSHOT SAVED: " + path.filename().string());
   } else {
     std::fprintf(stderr, "korvane: cannot save the screenshot as %s: %s\n", path.c_str(), error.c_str());
+    ShowWindowMessage("SCREENSHOT NOT SAVED");
   }
 }
 

@@ -37,12 +37,36 @@ WindowSize WindowForScale(int scale, Aspect aspect) {
   return {640 * scale, (aspect == Aspect::FourThree ? 480 : 350) * scale};
 }
 
+namespace {
+// Room for the title bar and frame the window manager adds.
+constexpr int kFrameW = 32, kFrameH = 48;
+}  // namespace
+
 int DefaultScale(int usable_w, int usable_h, Aspect aspect) {
-  // Room for the title bar and frame the window manager adds.
-  constexpr int kFrameW = 32, kFrameH = 48;
   const WindowSize one = WindowForScale(1, aspect);
   const int n = std::min((usable_w - kFrameW) / one.w, (usable_h - kFrameH) / one.h);
   return std::max(1, n);
+}
+
+WindowPlacement PlaceWindow(int requested_scale, const PixelRect& usable, Aspect aspect) {
+  WindowPlacement p;
+  const int fits = DefaultScale(usable.w, usable.h, aspect);
+  p.scale = requested_scale <= 0 ? fits : std::min(requested_scale, fits);
+  p.reduced = requested_scale > p.scale;
+  const WindowSize size = WindowForScale(p.scale, aspect);
+  p.rect.w = size.w;
+  p.rect.h = size.h;
+  const int room_w = usable.w - kFrameW, room_h = usable.h - kFrameH;
+  if ((p.rect.w > room_w || p.rect.h > room_h) && room_w > 0 && room_h > 0) {
+    // Not even scale 1 fits: the largest window of the same shape that does.
+    const double shrink = std::min(static_cast<double>(room_w) / p.rect.w, static_cast<double>(room_h) / p.rect.h);
+    p.rect.w = std::max(1, static_cast<int>(p.rect.w * shrink));
+    p.rect.h = std::max(1, static_cast<int>(p.rect.h * shrink));
+    p.reduced = true;
+  }
+  p.rect.x = usable.x + std::max(0, (usable.w - p.rect.w) / 2);
+  p.rect.y = usable.y + std::max(0, (usable.h - p.rect.h) / 2);
+  return p;
 }
 
 GamePoint WindowToGame(int window_x, int window_y, const PixelRect& rect, int game_w, int game_h) {

@@ -38,6 +38,16 @@ WindowSize WindowForScale(int scale, Aspect aspect);
 // frame; at least 1.
 int DefaultScale(int usable_w, int usable_h, Aspect aspect);
 
+// Where the window opens on the usable desktop: at the scale asked for (0: the largest that
+// fits), reduced to the largest that fits when it does not (`reduced`), centred. A desktop
+// too small even for scale 1 gets a smaller window of the picture's shape.
+struct WindowPlacement {
+  int scale = 1;
+  PixelRect rect;
+  bool reduced = false;
+};
+WindowPlacement PlaceWindow(int requested_scale, const PixelRect& usable, Aspect aspect);
+
 // A window position (in pixels of the drawn picture) to the game pixel under it, clamped to
 // the game screen (game_w x game_h).
 struct GamePoint {

@@ -43,6 +43,7 @@ class AudioTimeline {
   // The game time of the first sample of a buffer of `samples`, asked for at clock `now_cycles`.
   double NextBuffer(int64_t now_cycles, int samples);
   double CyclesPerSample() const { return cycles_per_sample_; }
+  double DelayCycles() const { return delay_cycles_; }
   // The sound card is opened afresh after a silence: its first buffer starts no later than
   // `earliest_cycles`, so a sound given while it opened starts late rather than losing its
   // beginning; the lag is taken out slowly like any other.

@@ -50,6 +50,8 @@ void Recorder::BeforeStep(Machine& m) {
   presses_before_[1] = m.Mouse().Presses(1);
   x_before_ = m.Mouse().X();
   y_before_ = m.Mouse().Y();
+  motion_x_before_ = m.Mouse().MotionX();
+  motion_y_before_ = m.Mouse().MotionY();
 }
 
 void Recorder::AfterStep(Machine& m, bool poll, int64_t deadline_cycles) {
@@ -79,6 +81,10 @@ void Recorder::AfterStep(Machine& m, bool poll, int64_t deadline_cycles) {
       e.input.push_back(press);
     }
   }
+  // How far the mouse moved, as the driver counts it: kept until the game reads it, and then
+  // given in one piece at the end of the last step before.
+  pending_motion_x_ += m.Mouse().MotionX() - motion_x_before_;
+  pending_motion_y_ += m.Mouse().MotionY() - motion_y_before_;
   const bool moved = m.Mouse().X() != x_before_ || m.Mouse().Y() != y_before_;
   if (moved) {
     if (move_pending_) {
@@ -99,7 +105,20 @@ void Recorder::AfterStep(Machine& m, bool poll, int64_t deadline_cycles) {
   }
 }
 
-void Recorder::OnPointerUsed(const Machine&) { move_pending_ = false; }
+void Recorder::OnPointerUsed(const Machine&) {
+  move_pending_ = false;
+  if (pending_motion_x_ == 0 && pending_motion_y_ == 0) return;
+  for (auto it = recording_.entries.rbegin(); it != recording_.entries.rend(); ++it) {
+    if (it->kind != RecordEntry::Kind::Wait && it->kind != RecordEntry::Kind::Poll) continue;
+    InputEvent motion;
+    motion.kind = InputEvent::Kind::Motion;
+    motion.x = pending_motion_x_;
+    motion.y = pending_motion_y_;
+    it->input.push_back(motion);
+    break;
+  }
+  pending_motion_x_ = pending_motion_y_ = 0;
+}
 
 void Recorder::Append(RecordEntry entry) {
   auto& entries = recording_.entries;

@@ -50,6 +50,8 @@ class Recorder : public Machine::Watcher {
   size_t keys_before_ = 0;
   int16_t presses_before_[2] = {0, 0};
   int16_t x_before_ = 0, y_before_ = 0;
+  int32_t motion_x_before_ = 0, motion_y_before_ = 0;
+  int32_t pending_motion_x_ = 0, pending_motion_y_ = 0;
   // The last pointer move kept, and whether the game has used the pointer since: a move the
   // game never saw is replaced by the next one.
   bool move_pending_ = false;

@@ -37,6 +37,9 @@ void AppendInput(std::string& out, const InputEvent& e) {
     case InputEvent::Kind::Press:
       std::snprintf(buffer, sizeof buffer, "press %s\n", e.button == 0 ? "left" : "right");
       break;
+    case InputEvent::Kind::Motion:
+      std::snprintf(buffer, sizeof buffer, "motion %d %d\n", e.x, e.y);
+      break;
   }
   out += buffer;
 }
@@ -269,7 +272,7 @@ ParsedRecording ParseRecording(std::string_view text) {
         return bad("end");
       }
       ended = true;
-    } else if (w[0] == "key" || w[0] == "move" || w[0] == "press") {
+    } else if (w[0] == "key" || w[0] == "move" || w[0] == "press" || w[0] == "motion") {
       if (entries.empty() ||
           (entries.back().kind != RecordEntry::Kind::Wait && entries.back().kind != RecordEntry::Kind::Poll)) {
         return fail("input that came in no wait or poll: " + std::string(line));
@@ -284,6 +287,13 @@ ParsedRecording ParseRecording(std::string_view text) {
           return bad("move");
         }
         input.kind = InputEvent::Kind::Move;
+        input.x = static_cast<int>(a);
+        input.y = static_cast<int>(b);
+      } else if (w[0] == "motion") {
+        if (w.size() != 3 || !ReadNumber(w[1], -2000000, 2000000, a) || !ReadNumber(w[2], -2000000, 2000000, b)) {
+          return bad("motion");
+        }
+        input.kind = InputEvent::Kind::Motion;
         input.x = static_cast<int>(a);
         input.y = static_cast<int>(b);
       } else {

@@ -36,10 +36,10 @@ struct RecordingStart {
 
 // Input that reached the machine in one stretch of time.
 struct InputEvent {
-  enum class Kind { Key, Move, Press };
+  enum class Kind { Key, Move, Press, Motion };
   Kind kind = Kind::Key;
   Keystroke key;       // Key: into the keyboard buffer
-  int x = 0, y = 0;    // Move: the pointer went there
+  int x = 0, y = 0;    // Move: the pointer went there; Motion: how far the mouse moved
   int button = 0;      // Press: 0 left, 1 right
 };
 

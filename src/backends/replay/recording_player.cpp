@@ -156,7 +156,10 @@ void RecordingPlayer::Deliver(Machine& m, const std::vector<InputEvent>& input) 
         m.Keyboard().Push(e.key);
         break;
       case InputEvent::Kind::Move:
-        m.Mouse().OnMove(e.x, e.y);
+        m.Mouse().SetPosition(e.x, e.y);  // its motion comes as recorded
+        break;
+      case InputEvent::Kind::Motion:
+        m.Mouse().AddMotion(e.x, e.y);
         break;
       case InputEvent::Kind::Press:
         m.Mouse().OnPress(e.button);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/png_writer.h"
 
 extern char** environ;
 
@@ -69,7 +72,12 @@ class X11 {
       set_handler([](Display*, XErrorEvent*) { return 0; });
     }
     sync_ = reinterpret_cast<decltype(sync_)>(dlsym(lib_, "XSync"));
-    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_) {
+    warp_ = reinterpret_cast<decltype(warp_)>(dlsym(lib_, "XWarpPointer"));
+    query_pointer_ = reinterpret_cast<decltype(query_pointer_)>(dlsym(lib_, "XQueryPointer"));
+    root_ = reinterpret_cast<decltype(root_)>(dlsym(lib_, "XDefaultRootWindow"));
+    focus_ = reinterpret_cast<decltype(focus_)>(dlsym(lib_, "XSetInputFocus"));
+    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_ && warp_ &&
+        query_pointer_ && root_ && focus_) {
       // A busy server may turn a connection away for a moment.
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!(display_ = open_(nullptr)) && std::chrono::steady_clock::now() < until) {
@@ -86,6 +94,13 @@ class X11 {
     XWindowAttributes a{};
     if (!attributes_(display_, w, &a)) return std::nullopt;
     return std::make_pair(a.width, a.height);
+  }
+
+  // x, y, width, height; x and y on the screen (no window manager: the parent is the root).
+  std::optional<std::array<int, 4>> Geometry(Window w) {
+    XWindowAttributes a{};
+    if (!attributes_(display_, w, &a)) return std::nullopt;
+    return std::array<int, 4>{a.x, a.y, a.width, a.height};
   }
 
   // The window's pixels as 0xRRGGBB, row by row.
@@ -110,6 +125,24 @@ class X11 {
   void Resize(Window w, int width, int height) {
     resize_(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
     sync_(display_, False);
+  }
+
+  // The system pointer, moved as the player moves it and read where it is on the screen.
+  void MovePointer(int x, int y) {
+    warp_(display_, 0, root_(display_), 0, 0, 0, 0, x, y);
+    sync_(display_, False);
+  }
+  // The keyboard's focus on the window, as a window manager gives it to the window in front.
+  void Focus(Window w) {
+    focus_(display_, w, RevertToParent, CurrentTime);
+    sync_(display_, False);
+  }
+  std::pair<int, int> Pointer() {
+    Window root = 0, child = 0;
+    int rx = -1, ry = -1, wx = 0, wy = 0;
+    unsigned mask = 0;
+    query_pointer_(display_, root_(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return {rx, ry};
   }
 
   // What a window manager sends when the player clicks the window's close button.
@@ -138,6 +171,10 @@ class X11 {
   int (*resize_)(Display*, Window, unsigned, unsigned) = nullptr;
   int (*move_)(Display*, Window, int, int) = nullptr;
   int (*sync_)(Display*, Bool) = nullptr;
+  int (*warp_)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
+  Bool (*query_pointer_)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
+  Window (*root_)(Display*) = nullptr;
+  int (*focus_)(Display*, Window, int, Time) = nullptr;
 };
 
 std::string RunCommand(const std::string& command, int* status = nullptr) {
@@ -197,8 +234,8 @@ class GameWindow {
     return std::nullopt;
   }
 
-  // The exit code, once the program has ended (waiting at most `limit`).
-  std::optional<int> WaitExit(std::chrono::milliseconds limit) {
+  // The exit code, once the program has ended (waiting at most `limit`, looking every `poll`).
+  std::optional<int> WaitExit(std::chrono::milliseconds limit, std::chrono::microseconds poll = 10ms) {
     if (exit_code_) return exit_code_;
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
@@ -207,7 +244,7 @@ class GameWindow {
         exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return exit_code_;
       }
-      std::this_thread::sleep_for(10ms);
+      std::this_thread::sleep_for(poll);
     }
     return std::nullopt;
   }
@@ -417,6 +454,32 @@ class Player {
     return game_.WaitExit(10s);
   }
 
+  // Closes the window and gives how long the program took to end, in ms (-1: it did not).
+  double CloseAndTime() {
+    const auto before = std::chrono::steady_clock::now();
+    display_.Close(window_);
+    if (!game_.WaitExit(10s, 200us)) return -1;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+  }
+
+  // How long `shown` holds once `keys` are sent, in ms, looking as often as the screen can
+  // be read (-1: it never held, or held past `limit`).
+  double TimeWhile(const std::function<bool(const GameShot&)>& shown, const std::string& keys,
+                   std::chrono::seconds limit) {
+    Keys(keys);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::optional<std::chrono::steady_clock::time_point> from;
+    while (std::chrono::steady_clock::now() < until) {
+      const bool now = shown(Shot());
+      const auto t = std::chrono::steady_clock::now();
+      if (now && !from) from = t;
+      if (!now && from) return std::chrono::duration<double, std::milli>(t - *from).count();
+    }
+    return -1;
+  }
+
+  Window Id() const { return window_; }
+
  private:
   X11 display_;
   GameWindow game_;
@@ -465,6 +528,42 @@ class Player {
   const auto code = p.Close();
   if (!code) return ::testing::AssertionFailure() << "closing the window did not end the program";
   if (*code != 0) return ::testing::AssertionFailure() << "exit code " << *code;
+  return ::testing::AssertionSuccess();
+}
+
+// With the mouse, the system pointer left outside the window: BLUE's turn puts the game's
+// pointer at the board centre and the undo puts it there again, but the system pointer stays
+// where the player left it; brought over the window, the game's pointer follows it.
+::testing::AssertionResult LeaveTheSystemPointerWhereThePlayerPutIt() {
+  X11 x;
+  x.MovePointer(1200, 1000);
+  Player p({}, 0);
+  // In front and with the keyboard's focus, as on a desktop, but the pointer elsewhere.
+  auto blue_turn = [&](const GameShot& s) {
+    x.Focus(p.Id());
+    return BluesPanelFramed(s) && PointerAt(s, 300, 160);
+  };
+  if (auto reached = p.ReachBluesTurn(blue_turn); !reached) return reached;
+  if (x.Pointer() != std::pair{1200, 1000}) {
+    return ::testing::AssertionFailure() << "BLUE's turn moved the system pointer to " << x.Pointer().first << ","
+                                         << x.Pointer().second;
+  }
+  // The undo notice and the pointer back at the centre, twice over.
+  for (int k = 0; k < 2; ++k) {
+    x.Focus(p.Id());
+    p.Keys("u");
+    if (!p.Until([](const GameShot& s) { return !PointerAt(s, 300, 160); }, "", 1s, 10s) ||
+        !p.Until([](const GameShot& s) { return PointerAt(s, 300, 160); }, "", 1s, 10s)) {
+      return ::testing::AssertionFailure() << "the undo did not come back to BLUE's turn";
+    }
+    if (x.Pointer() != std::pair{1200, 1000}) return ::testing::AssertionFailure() << "the undo moved it";
+  }
+  // Over the window at game pixel (400, 200): window pixel (400, 274) at 640 x 480.
+  x.MovePointer(400, 274);
+  if (!p.Until([](const GameShot& s) { return PointerAt(s, 400, 200); }, "", 1s, 10s)) {
+    return ::testing::AssertionFailure() << "the game's pointer did not follow the system pointer into the window";
+  }
+  if (p.Close() != 0) return ::testing::AssertionFailure() << "closing did not end the program with code 0";
   return ::testing::AssertionSuccess();
 }
 
@@ -581,18 +680,196 @@ TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
   EXPECT_TRUE(mouse.get()) << "(mouse play)";
 }
 
+TEST(DesktopSmokeInner, TheSystemPointerIsThePlayers) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  EXPECT_TRUE(LeaveTheSystemPointerWhereThePlayerPutIt());
+}
+
+// The clock at --speed 200, then two steps down with Ctrl+F11 to 100, in one run: BLUE's
+// legal-move hint stands for 3 seconds of game time, and a computer's turn is made of such
+// waits, so at 200 it takes half as long.
+TEST(DesktopSmokeInner, SpeedTwoHundredHalvesTheGamesWaits) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  Player p({"--no-mouse", "--speed", "200"}, 0);
+  auto blue_turn = [](const GameShot& s) { return BluesPanelFramed(s) && CursorBoxAt(s, 1, 1); };
+  ASSERT_TRUE(p.ReachBluesTurn(blue_turn));
+  const auto captures = BluesCaptures(p.Shot());
+  ASSERT_FALSE(captures.empty());
+  const Capture legal = captures[0];
+  // The hint's marker: a light cyan dot in the middle of the square.
+  auto hinted = [&](const GameShot& s) {
+    return Near(s.At(43 + 34 * (legal.column - 1) + 17, 58 + 24 * (legal.row - 1) + 12), 0x55FFFF, 20);
+  };
+  const double fast_ms = p.TimeWhile(hinted, "p", 20s);
+  p.Keys("ctrl+F11 ctrl+F11");
+  std::this_thread::sleep_for(300ms);
+  const double normal_ms = p.TimeWhile(hinted, "p", 20s);
+  ASSERT_GT(fast_ms, 0);
+  ASSERT_GT(normal_ms, 0);
+  std::printf("hint at --speed 200: %.0f ms, at 100 after Ctrl+F11 twice: %.0f ms, ratio %.3f\n", fast_ms, normal_ms,
+              normal_ms / fast_ms);
+  EXPECT_NEAR(normal_ms / fast_ms, 2.0, 0.1);
+  EXPECT_NEAR(normal_ms, 54 * 1000 / 18.2065, 300);  // 3 game seconds, loosely
+  EXPECT_EQ(p.Close(), 0);
+}
+
+TEST(DesktopSmokeInner, ClosingTheWindowEndsTheProgramAtOnce) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  Player p({}, 0);
+  auto blue_turn = [](const GameShot& s) { return BluesPanelFramed(s) && PointerAt(s, 300, 160); };
+  ASSERT_TRUE(p.ReachBluesTurn(blue_turn));
+  const double ms = p.CloseAndTime();
+  std::printf("closing the window to the end of the program: %.1f ms\n", ms);
+  ASSERT_GE(ms, 0) << "the program did not end";
+  // 100 ms is the aim; the bound leaves room for a loaded machine.
+  EXPECT_LT(ms, 400);
+}
+
+TEST(DesktopSmokeInner, ATooLargeScaleOpensAWindowInsideTheScreen) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  X11 x;
+  ASSERT_TRUE(x.Ready());
+  GameWindow game({"--scale", "9"});
+  const auto w = game.FindWindow();
+  ASSERT_TRUE(w);
+  const auto g = x.Geometry(*w);
+  ASSERT_TRUE(g);
+  const auto [gx, gy, gw, gh] = *g;
+  // The server's screen is 1280 x 1024: scale 1 is the largest that fits.
+  EXPECT_EQ(gw, 640);
+  EXPECT_EQ(gh, 480);
+  EXPECT_GE(gx, 0);
+  EXPECT_GE(gy, 0);
+  EXPECT_LE(gx + gw, 1280);
+  EXPECT_LE(gy + gh, 1024);
+  x.Close(*w);
+  EXPECT_EQ(game.WaitExit(5s), 0);
+}
+
+// ---- The start, frame by frame ---------------------------------------------------------------
+
+enum class Screen { Cover, Title, Intro, Choice, Notice, Board, Other };
+
+Screen Classify(const GameShot& s) {
+  const auto count_in = [&](int x1, int y1, int x2, int y2, uint32_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += Near(s.At(x, y), colour, 10);
+    return n;
+  };
+  constexpr uint32_t kGrey = 0xAAAAAA;
+  if (ShowsTheBoard(s)) return Screen::Board;
+  if (ShowsTheBoardChoice(s)) return Screen::Choice;
+  if (Near(s.At(5, 5), kBlue, 10) && Near(s.At(634, 344), kBlue, 10)) {
+    // The title: the logo and the tagline on blue; the cover before it is blue all over.
+    return count_in(216, 266, 440, 279, kWhite) > 50 ? Screen::Title : Screen::Cover;
+  }
+  if (Near(s.At(5, 20), kGrey, 10)) {
+    // The loading notice in blue on the grey top line, the version line gone.
+    if (count_in(208, 18, 415, 29, kBlue) > 50 && count_in(80, 18, 200, 29, kRed) == 0) return Screen::Notice;
+    return Screen::Intro;
+  }
+  return Screen::Other;
+}
+
+// Frames every 50 ms from the moment the window is there: the title and the loading notice
+// each stand for a second (on the PC the disk kept them there while the next picture loaded).
+TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  X11 x;
+  ASSERT_TRUE(x.Ready());
+  const auto launch = std::chrono::steady_clock::now();
+  GameWindow game;
+  const auto w = game.FindWindow();
+  ASSERT_TRUE(w);
+  x.Move(*w, 0, 0);
+  struct Frame {
+    double at_ms;
+    Screen screen;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<Frame> frames;
+  bool chose = false;
+  auto next = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - launch < 30s) {
+    GameShot shot{x.Capture(*w, 640, 480)};
+    const double at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launch).count();
+    const Screen screen = shot.pixels.size() == 640u * 480u ? Classify(shot) : Screen::Other;
+    frames.push_back({at, screen, std::move(shot.pixels)});
+    if (screen == Screen::Choice && !chose) {
+      RunCommand("xdotool key --window " + std::to_string(*w) + " 3");
+      chose = true;
+    }
+    if (screen == Screen::Board) break;
+    next += 50ms;
+    std::this_thread::sleep_until(next);
+  }
+  // How long each screen stood: from its first frame to the first frame of the next one.
+  auto on_view_ms = [&](Screen which) {
+    double first = -1, after = -1;
+    for (const Frame& f : frames) {
+      if (f.screen == which && first < 0) first = f.at_ms;
+      if (first >= 0 && f.screen != which && after < 0) after = f.at_ms;
+    }
+    return first < 0 || after < 0 ? -1.0 : after - first;
+  };
+  const double title_ms = on_view_ms(Screen::Title), notice_ms = on_view_ms(Screen::Notice);
+  std::printf("%zu frames; title on view %.0f ms, loading notice %.0f ms\n", frames.size(), title_ms, notice_ms);
+  // One frame's slack for the 50 ms between frames.
+  EXPECT_GE(title_ms, 1000 - 50);
+  EXPECT_GE(notice_ms, 1000 - 50);
+  ASSERT_EQ(frames.back().screen, Screen::Board);
+
+  // A contact sheet for the docs: the first frame of each screen, in order, at half size.
+  std::vector<const Frame*> picked;
+  for (const Frame& f : frames) {
+    if (f.pixels.size() != 640u * 480u || f.screen == Screen::Other) continue;
+    if (std::none_of(picked.begin(), picked.end(), [&](const Frame* p) { return p->screen == f.screen; })) {
+      picked.push_back(&f);
+    }
+  }
+  if (picked.size() > 6) picked.resize(6);
+  std::vector<uint32_t> sheet(static_cast<size_t>(960) * 480, 0x202020);
+  for (size_t k = 0; k < picked.size(); ++k) {
+    const int ox = static_cast<int>(k % 3) * 320, oy = static_cast<int>(k / 3) * 240;
+    for (int y = 0; y < 240; ++y)
+      for (int xx = 0; xx < 320; ++xx) {
+        sheet[static_cast<size_t>(oy + y) * 960 + ox + xx] = picked[k]->pixels[static_cast<size_t>(2 * y) * 640 + 2 * xx];
+      }
+  }
+  std::string error;
+  // Written into the build; docs/desktop-start-frames.png is a copy of it.
+  EXPECT_TRUE(korvane::WriteRgbPng(std::filesystem::path(KORVANE_BINARY_DIR) / "desktop-start-frames.png", 960, 480,
+                                   sheet, &error))
+      << error;
+  x.Close(*w);
+  EXPECT_EQ(game.WaitExit(5s), 0);
+}
+
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer build: the inner processes get the suppression of SDL's D-Bus leak (see
+// lsan.supp), and draw with SDL's software renderer. Mesa's GL driver keeps pointers to its
+// memory in its own data, which SDL unloads before the leak check runs: what it holds would be
+// reported as leaked, and that is no fault of the game's.
+const std::string kInnerSanitizerEnv = " LSAN_OPTIONS=suppressions=" KORVANE_SOURCE_DIR
+                                       "/tests/backends/desktop/lsan.supp SDL_RENDER_DRIVER=software "
+                                       "SDL_FRAMEBUFFER_ACCELERATION=0";
+#else
+const std::string kInnerSanitizerEnv;
+#endif
 
 TEST(DesktopSmoke, RealWindowUnderXvfb) {
   if (InsideXvfb()) GTEST_SKIP() << "this is the inner run";
   if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int status = -1;
-  const std::string out = RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy '" +
-                                  self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
+  const std::string out = RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
+                                  kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                               &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 4 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 9 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

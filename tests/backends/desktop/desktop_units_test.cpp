@@ -2,6 +2,7 @@
 // the speaker's square wave and filter, the command line, the pictures folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,9 @@
 #include <numbers>
 #include <unistd.h>
 
+#include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
+#include "backends/desktop/game_clock.h"
 #include "backends/desktop/key_map.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/pictures_folder.h"
@@ -322,6 +325,35 @@ TEST(SpeakerAudio, TimelineAfterReopeningStartsLateRatherThanCuttingTheFirstSoun
   EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
 }
 
+// ---- The game clock at the player's speed --------------------------------------------------------
+
+TEST(ScaledClock, ChangesOfSpeedNeverMakeGameTimeJumpAndWaitsEndOnTheirCycle) {
+  using C = ScaledClock::Clock;
+  const C::time_point t0{};
+  ScaledClock clock(t0);
+  EXPECT_EQ(clock.CyclesAt(t0 + std::chrono::seconds(1)), kPitHz);
+  // Each change at the moment the last one left off: the readings just before and at the
+  // change meet, and each second then runs at the new rate.
+  C::time_point t = t0 + std::chrono::milliseconds(1234);
+  for (int percent : {200, 25, 800, 100, 150, 400}) {
+    SCOPED_TRACE(percent);
+    const int64_t before = clock.CyclesAt(t);
+    clock.SetPercent(percent, t);
+    EXPECT_EQ(clock.Percent(), percent);
+    EXPECT_EQ(clock.CyclesAt(t), before);
+    EXPECT_LE(clock.CyclesAt(t - std::chrono::nanoseconds(1)), before);
+    EXPECT_NEAR(clock.CyclesAt(t + std::chrono::seconds(1)) - before, kPitHz * percent / 100, 1);
+    // A wait to a tick boundary ends at the first nanosecond the clock reads it.
+    for (int64_t ticks = 1; ticks <= 40; ticks += 13) {
+      const int64_t target = (before / kCyclesPerTick + ticks) * kCyclesPerTick;
+      const C::time_point end = clock.TimeOfCycles(target);
+      EXPECT_GE(clock.CyclesAt(end), target);
+      EXPECT_LT(clock.CyclesAt(end - std::chrono::nanoseconds(1)), target);
+    }
+    t += std::chrono::milliseconds(777);
+  }
+}
+
 // ---- Command line and pictures folder ------------------------------------------------------------
 
 TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
@@ -356,6 +388,88 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
                              "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks",
                              "--record", "--replay", "--animation"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+  }
+}
+
+TEST(DesktopOptions, SpeedOptionAndItsSteps) {
+  using A = ParsedCommandLine::Action;
+  EXPECT_EQ(ParseDesktopCommandLine({}).options.speed_percent, 100);
+  EXPECT_EQ(ParseDesktopCommandLine({"--speed", "200"}).options.speed_percent, 200);
+  EXPECT_EQ(ParseDesktopCommandLine({"--speed=25"}).options.speed_percent, 25);
+  for (const char* bad : {"24", "401", "fast", "", "150%"}) {
+    const auto cl = ParseDesktopCommandLine({"--speed", bad});
+    EXPECT_EQ(cl.action, A::Error) << bad;
+    EXPECT_NE(cl.error.find("--speed"), std::string::npos) << cl.error;
+  }
+  EXPECT_NE(UsageText().find("--speed"), std::string::npos);
+  struct Step {
+    int from, direction, to;
+  } steps[] = {{100, 1, 150}, {150, 1, 200}, {200, 1, 300}, {300, 1, 400}, {400, 1, 400}, {800, 1, 400},
+               {100, -1, 75},  {75, -1, 50},  {50, -1, 25},   {25, -1, 25},   {125, 1, 150}, {125, -1, 100},
+               {800, -1, 400}};
+  for (const Step& st : steps) EXPECT_EQ(SpeedStep(st.from, st.direction), st.to) << st.from << " " << st.direction;
+}
+
+TEST(DesktopOptions, ABadStartNamesTheOptionInOneLineAndPointsToTheHelp) {
+  const auto cl = ParseDesktopCommandLine({"--frobnicate"});
+  const std::string text = BadStartText(cl.error);
+  EXPECT_EQ(text, "korvane: unknown option '--frobnicate'\nTry 'korvane --help' for more information.\n");
+  EXPECT_EQ(text.find("Usage"), std::string::npos);
+  // --help lists the game's own keys as well as the window's.
+  for (const char* key : {"arrows, Enter", "P / B", "U ", "V / L", "C ", "S ", "N / Q", "Ctrl+F11 / Ctrl+F12"}) {
+    EXPECT_NE(UsageText().find(key), std::string::npos) << key;
+  }
+}
+
+TEST(DesktopMain, MissingPicturesNameTheFolderAndTheWayOut) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane-missing-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const char* name : {"KORVANE.OV0", "KORVANE.OV2", "KORVANE.OV3"}) std::ofstream(dir / name) << "x";
+  const std::string text = MissingPicturesText(dir);
+  EXPECT_NE(text.find(dir.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("KORVANE.OV1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("KORVANE.OV0"), std::string::npos) << text;
+  EXPECT_NE(text.find("./play"), std::string::npos) << text;
+  EXPECT_NE(text.find("--dir"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  std::ofstream(dir / "KORVANE.OV1") << "x";
+  EXPECT_EQ(MissingPicturesText(dir), "");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PictureLayout, TheWindowFitsTheUsableDesktop) {
+  struct Case {
+    const char* name;
+    int scale;
+    PixelRect usable;
+    Aspect aspect;
+    int want_scale;
+    bool reduced;
+  } cases[] = {
+      {"the default on a 1280 x 1024 screen", 0, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
+      {"scale 1 fits", 1, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
+      {"scale 9 is cut", 9, {0, 0, 1280, 1024}, Aspect::FourThree, 1, true},
+      {"scale 3 on a 4K desktop below a panel", 3, {0, 40, 3840, 2120}, Aspect::FourThree, 3, false},
+      {"scale 5 on a 4K desktop is cut to 4", 5, {0, 40, 3840, 2120}, Aspect::FourThree, 4, true},
+      {"square pixels, second monitor", 4, {1920, 0, 1920, 1080}, Aspect::Square, 2, true},
+      {"a desktop smaller than scale 1", 1, {0, 0, 600, 400}, Aspect::FourThree, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WindowPlacement p = PlaceWindow(c.scale, c.usable, c.aspect);
+    EXPECT_EQ(p.scale, c.want_scale);
+    EXPECT_EQ(p.reduced, c.reduced);
+    EXPECT_GE(p.rect.x, c.usable.x);
+    EXPECT_GE(p.rect.y, c.usable.y);
+    EXPECT_LE(p.rect.x + p.rect.w, c.usable.x + c.usable.w);
+    EXPECT_LE(p.rect.y + p.rect.h, c.usable.y + c.usable.h);
+    const WindowSize full = WindowForScale(p.scale, c.aspect);
+    if (c.usable.w >= full.w + 32 && c.usable.h >= full.h + 48) {
+      EXPECT_EQ(p.rect.w, full.w);
+      EXPECT_EQ(p.rect.h, full.h);
+    } else {
+      EXPECT_NEAR(static_cast<double>(p.rect.w) / p.rect.h, static_cast<double>(full.w) / full.h, 0.01);
+    }
   }
 }
 

@@ -1,0 +1,51 @@
+// The desktop's game clock at the player's speed.
+#include "backends/desktop/game_clock.h"
+
+#include "platform/types.h"
+
+namespace korvane {
+
+namespace {
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// Wide enough for days of nanoseconds times the timer's rate and the speed.
+__extension__ typedef __int128 Int128;
+
+int64_t Nanos(ScaledClock::Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); }
+
+// Cycles in `ns` nanoseconds at `percent`, rounded down (towards minus infinity).
+int64_t CyclesIn(int64_t ns, int percent) {
+  const Int128 num = Int128{ns} * kPitHz * percent;
+  const Int128 den = Int128{kNanosPerSecond} * 100;
+  const Int128 q = num / den;
+  return static_cast<int64_t>(num % den < 0 ? q - 1 : q);
+}
+}  // namespace
+
+int64_t ScaledClock::CyclesAt(Clock::time_point t) const {
+  std::lock_guard lock(mutex_);
+  return base_cycles_ + CyclesIn(Nanos(t - base_time_), percent_);
+}
+
+ScaledClock::Clock::time_point ScaledClock::TimeOfCycles(int64_t cycles) const {
+  std::lock_guard lock(mutex_);
+  // The smallest ns with CyclesIn(ns) >= cycles - base: rounded up.
+  const Int128 per = Int128{kPitHz} * percent_;
+  const Int128 scaled = Int128{cycles - base_cycles_} * kNanosPerSecond * 100;
+  Int128 ns = scaled / per;
+  if (ns * per < scaled) ++ns;
+  return base_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
+}
+
+void ScaledClock::SetPercent(int percent, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  base_cycles_ += CyclesIn(Nanos(now - base_time_), percent_);
+  base_time_ = now;
+  percent_ = percent;
+}
+
+int ScaledClock::Percent() const {
+  std::lock_guard lock(mutex_);
+  return percent_;
+}
+
+}  // namespace korvane

@@ -1,0 +1,185 @@
+#include "backends/web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/desktop/screen_picture.h"
+
+namespace korvane {
+
+// The page's side (web/korvane.js): Module.korvanePage.
+EM_ASYNC_JS(void, korvane_js_wait, (double ms), { await Module.korvanePage.wait(ms); });
+EM_JS(void, korvane_js_present,
+      (const uint8_t* rgba, int w, int h, int graphics, int rx, int ry, int rw, int rh, int fx, int fy), {
+        Module.korvanePage.present(rgba, w, h, graphics, rx, ry, rw, rh, fx, fy);
+      });
+EM_JS(void, korvane_js_play, (const float* samples, int count, double start_s, int continues, double now_s), {
+  Module.korvanePage.play(samples, count, start_s, continues, now_s);
+});
+EM_JS(double, korvane_js_time_of_day, (), {
+  const d = new Date();
+  return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+});
+
+WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
+    : Machine(std::move(game_dir)), start_ms_(emscripten_get_now()),
+      start_time_of_day_(std::clamp(korvane_js_time_of_day(), 0.0, 86399.999)) {
+  Mouse().installed = options.mouse;
+}
+
+int64_t WebMachine::NowCycles() {
+  clock_read_ = true;
+  return Now();
+}
+
+int64_t WebMachine::Now() const {
+  const double ms = emscripten_get_now() - start_ms_;
+  return static_cast<int64_t>(std::floor(ms * static_cast<double>(kPitHz) / 1000.0));
+}
+
+int64_t WebMachine::FrameIndex() const {
+  const double ms = emscripten_get_now() - start_ms_;
+  return static_cast<int64_t>(std::floor(ms * kFramesPerSecond / 1000.0));
+}
+
+void WebMachine::Yield(double ms) { korvane_js_wait(std::max(0.0, ms)); }
+
+namespace {
+constexpr double kLongestIdleMs = 1000;
+
+double MsUntil(int64_t from_cycles, int64_t to_cycles) {
+  return static_cast<double>(to_cycles - from_cycles) * 1000.0 / static_cast<double>(kPitHz);
+}
+}  // namespace
+
+void WebMachine::SleepUntil(int64_t cycles) {
+  for (;;) {
+    Service();
+    const int64_t now = Now();
+    if (now >= cycles) return;
+    double ms = MsUntil(now, cycles);
+    if (dirty_ || PictureChanged()) {
+      const double frame_ms = 1000.0 / kFramesPerSecond;
+      const double to_frame = (static_cast<double>(FrameIndex() + 1) * frame_ms) - (emscripten_get_now() - start_ms_);
+      ms = std::min(ms, to_frame);
+    }
+    // Whole milliseconds, rounded up: a timer that fires just before the moment would cost a
+    // second, shorter wait, which the browser may stretch to 4 ms.
+    Yield(std::ceil(ms));
+  }
+}
+
+void WebMachine::IdlePoll() {
+  // The game polls because it waits for the player: nothing it sees changes before an event,
+  // or, when it reads the clock between its polls, before the next clock tick. So the page
+  // sleeps until then (or, with a changed picture to show, until the next display frame);
+  // a timer wakes it now and then all the same.
+  Service();
+  double ms = kLongestIdleMs;
+  if (clock_read_) {
+    const int64_t now = Now();
+    // A timer may fire a fraction of a millisecond early: this one comes just after the tick.
+    ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
+  }
+  clock_read_ = false;
+  if (dirty_ || PictureChanged()) ms = std::min(ms, 1000.0 / kFramesPerSecond);
+  Yield(ms);
+}
+
+void WebMachine::Service() {
+  if (!dirty_ && !PictureChanged()) return;
+  if (FrameIndex() == last_frame_) return;  // one present a display frame
+  Present();
+}
+
+bool WebMachine::PictureChanged() const {
+  if (Mode() != shown_mode_) return true;
+  if (Mode() == ScreenMode::Text) return Text().Version() != shown_text_version_;
+  if (Display().Version() != shown_display_version_ || ShownPage() != shown_page_) return true;
+  const bool pointer = Mouse().installed && Mouse().Visible();
+  if (pointer != shown_pointer_) return true;
+  return pointer && (Mouse().X() != shown_pointer_x_ || Mouse().Y() != shown_pointer_y_);
+}
+
+PixelRect WebMachine::CurrentPictureRect() const {
+  const int sh = Mode() == ScreenMode::Graphics ? kScreenHeight : kTextPictureHeight;
+  return PictureRect(canvas_w_, canvas_h_, kScreenWidth, sh, Aspect::FourThree);
+}
+
+void WebMachine::Present() {
+  const bool graphics = Mode() == ScreenMode::Graphics;
+  const bool pointer = graphics && Mouse().installed && Mouse().Visible();
+  if (graphics) {
+    ComposeGraphics(Display(), ShownPage(), page_colours_, picture_);
+    if (pointer) DrawPointer(picture_, kScreenWidth, kScreenHeight, Mouse().X(), Mouse().Y());
+  } else {
+    ComposeText(Text(), picture_);
+  }
+  const int sw = kScreenWidth;
+  const int sh = graphics ? kScreenHeight : kTextPictureHeight;
+  rgba_.resize(picture_.size() * 4);
+  for (size_t i = 0; i < picture_.size(); ++i) {
+    const uint32_t p = picture_[i];
+    rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+    rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+    rgba_[4 * i + 3] = 255;
+  }
+  const PixelRect rect = CurrentPictureRect();
+  const SharpFactors f = SharpScaleFactors(rect, sw, sh);
+  korvane_js_present(rgba_.data(), sw, sh, graphics ? 1 : 0, rect.x, rect.y, rect.w, rect.h, f.x, f.y);
+  dirty_ = false;
+  shown_mode_ = Mode();
+  shown_display_version_ = Display().Version();
+  shown_text_version_ = Text().Version();
+  shown_page_ = ShownPage();
+  shown_pointer_ = pointer;
+  shown_pointer_x_ = Mouse().X();
+  shown_pointer_y_ = Mouse().Y();
+  last_frame_ = FrameIndex();
+}
+
+void WebMachine::OnShownPageChanged() {
+  // The page switched at a frame boundary: show it in this frame.
+  dirty_ = true;
+  Present();
+}
+
+void WebMachine::OnSoundQueued(int64_t end_cycles) {
+  const SoundChunk chunk = speaker_renderer_.Render(Sound(), end_cycles);
+  if (chunk.samples.empty()) return;
+  korvane_js_play(chunk.samples.data(), static_cast<int>(chunk.samples.size()), chunk.start_cycles / kPitHz,
+                  chunk.continues ? 1 : 0, static_cast<double>(Now()) / kPitHz);
+}
+
+bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers modifiers) {
+  const auto key = TranslateWebKey(code, character, modifiers);
+  if (!key) return false;
+  Keyboard().Push(*key);
+  return true;
+}
+
+void WebMachine::Pointer(int canvas_x, int canvas_y) {
+  if (!Mouse().installed) return;
+  // The pointer lives on the graphics screen whatever is shown.
+  const PixelRect rect = PictureRect(canvas_w_, canvas_h_, kScreenWidth, kScreenHeight, Aspect::FourThree);
+  const GamePoint g = WindowToGame(canvas_x, canvas_y, rect);
+  Mouse().OnMove(g.x, g.y);
+}
+
+void WebMachine::Button(int button, int canvas_x, int canvas_y) {
+  if (!Mouse().installed) return;
+  Pointer(canvas_x, canvas_y);
+  if (button == 0 || button == 1) Mouse().OnPress(button);
+}
+
+void WebMachine::Resize(int canvas_w, int canvas_h) {
+  canvas_w_ = std::max(1, canvas_w);
+  canvas_h_ = std::max(1, canvas_h);
+  dirty_ = true;
+  last_frame_ = -1;
+}
+
+}  // namespace korvane

@@ -1,0 +1,80 @@
+// The browser machine: the game's PC in a web page. The picture is drawn on a canvas, sharp,
+// at the monitor's 4:3 shape; keys and the mouse come from the page's events; the speaker plays
+// through Web Audio; the clock is the page's own, and every wait gives the browser its turn
+// (the game's flow is suspended and resumed around it) until its moment or the next event.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "backends/desktop/picture_layout.h"
+#include "backends/web/web_keys.h"
+#include "backends/web/web_sound.h"
+#include "platform/machine.h"
+
+namespace korvane {
+
+struct WebOptions {
+  bool mouse = true;  // ?nomouse plays with the keyboard only
+};
+
+class WebMachine : public Machine {
+ public:
+  WebMachine(std::filesystem::path game_dir, WebOptions options);
+
+  int64_t NowCycles() override;
+  double StartTimeOfDaySeconds() override { return start_time_of_day_; }
+
+  // What the page reports. `Key` says whether the press was the game's (the page then keeps
+  // the browser from acting on it).
+  bool Key(std::string_view code, char32_t character, WebKeyModifiers modifiers);
+  void Pointer(int canvas_x, int canvas_y);  // in the canvas's device pixels
+  void Button(int button, int canvas_x, int canvas_y);
+  void Resize(int canvas_w, int canvas_h);
+
+  // Draws the picture on the page now, changed or not.
+  void Present();
+  // Presents when the picture changed and a display frame has begun since the last present.
+  void Service();
+
+ protected:
+  void SleepUntil(int64_t cycles) override;
+  void IdlePoll() override;
+  void OnModeChanged() override { dirty_ = true; }
+  void OnMouseWarped() override { dirty_ = true; }
+  void OnShownPageChanged() override;
+  void OnSoundQueued(int64_t end_cycles) override;
+
+ private:
+  // The clock as the machine itself reads it (NowCycles is the game's reading).
+  int64_t Now() const;
+  bool PictureChanged() const;
+  PixelRect CurrentPictureRect() const;
+  int64_t FrameIndex() const;
+  // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
+  void Yield(double ms);
+
+  double start_ms_ = 0;
+  // The game read the clock since the last idle poll: it may be watching the time pass.
+  bool clock_read_ = true;
+  double start_time_of_day_ = 0;
+  int canvas_w_ = 640, canvas_h_ = 480;
+
+  std::vector<uint8_t> page_colours_;
+  std::vector<uint32_t> picture_;
+  std::vector<uint8_t> rgba_;
+
+  bool dirty_ = true;
+  uint64_t shown_display_version_ = ~0ull;
+  uint64_t shown_text_version_ = ~0ull;
+  ScreenMode shown_mode_ = ScreenMode::Text;
+  int32_t shown_page_ = -1;
+  bool shown_pointer_ = false;
+  int shown_pointer_x_ = -1, shown_pointer_y_ = -1;
+  int64_t last_frame_ = -1;
+
+  WebSpeakerRenderer speaker_renderer_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,114 @@
+// KORVANE in a web page: the game on the browser machine, its directory in the browser's
+// persistent store. The page (web/korvane.js) reports its events through the functions below.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "backends/web/web_machine.h"
+#include "game/program_start.h"
+
+namespace {
+
+korvane::WebMachine* machine = nullptr;
+
+EM_JS(int, korvane_js_mouse_wanted, (), { return Module.korvanePage.mouseWanted() ? 1 : 0; });
+EM_JS(int, korvane_js_pacing_seconds, (), { return Module.korvanePage.pacingSeconds(); });
+EM_JS(void, korvane_js_canvas_size, (int* wh), {
+  const s = Module.korvanePage.canvasSize();
+  HEAP32[wh >> 2] = s[0];
+  HEAP32[(wh >> 2) + 1] = s[1];
+});
+EM_ASYNC_JS(int, korvane_js_flush_store, (char* error, int error_size), {
+  const message = await Module.korvanePage.flushStore();
+  if (message === "") return 1;
+  stringToUTF8(message, error, error_size);
+  return 0;
+});
+EM_JS(void, korvane_js_ended, (int code), { Module.korvanePage.ended(code); });
+
+// A fixed sequence of the game's kinds of waits, measured against the clock: how late each
+// wait ends after its tick boundary (for the pacing figures of bench/web).
+int RunPacing(korvane::WebMachine& m, int seconds) {
+  using korvane::kCyclesPerTick;
+  m.SetGraphicsMode();
+  static constexpr int16_t kPattern[] = {1, 2, 3, 1, 5, -1, 4, 9, 1, 1, 2, 7, -1, 3};  // -1: a second
+  m.WaitTicks(1);
+  int64_t tick = m.NowCycles() / kCyclesPerTick;
+  const int64_t first_tick = tick;
+  const int64_t last_tick = first_tick + static_cast<int64_t>(seconds * korvane::kTicksPerSecond);
+  double worst_ms = 0, sum_ms = 0;
+  int waits = 0, slips = 0, over_a_frame = 0;
+  for (size_t i = 0; tick < last_tick; ++i) {
+    const int16_t n = kPattern[i % std::size(kPattern)];
+    if (n < 0) {
+      m.WaitSeconds(1);
+      tick += 18;
+    } else {
+      m.WaitTicks(n);
+      tick += n;
+    }
+    const double late_ms = static_cast<double>(m.NowCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
+    if (m.NowCycles() / kCyclesPerTick != tick) {
+      ++slips;
+      tick = m.NowCycles() / kCyclesPerTick;
+    }
+    worst_ms = std::max(worst_ms, late_ms);
+    if (late_ms > 1000.0 / korvane::kFramesPerSecond) ++over_a_frame;
+    sum_ms += late_ms;
+    ++waits;
+    const int x = static_cast<int>((tick - first_tick) % 640);
+    m.FillRect(x, 340, x, 349, 14);
+    for (int k = 0; k < 5; ++k) m.PollInput(0);
+  }
+  std::printf("pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d over a display frame; "
+              "%d slipped a tick\n",
+              waits, static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms,
+              sum_ms / std::max(1, waits), over_a_frame, slips);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int korvane_key(const char* code, int character, int shift, int ctrl, int alt, int num_lock) {
+  if (!machine) return 0;
+  return machine->Key(code, static_cast<char32_t>(character), {shift != 0, ctrl != 0, alt != 0, num_lock != 0}) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void korvane_pointer(int x, int y) {
+  if (machine) machine->Pointer(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void korvane_button(int button, int x, int y) {
+  if (machine) machine->Button(button, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
+  if (machine) machine->Resize(w, h);
+}
+
+}  // extern "C"
+
+int main() {
+  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0});
+  int wh[2] = {640, 480};
+  korvane_js_canvas_size(wh);
+  m.Resize(wh[0], wh[1]);
+  // Every replacement of the score board or the saved game ends with the store written.
+  m.Files().flush_store = [](std::string* error) {
+    char message[256] = "";
+    if (korvane_js_flush_store(message, sizeof message)) return true;
+    if (error) *error = message;
+    return false;
+  };
+  machine = &m;
+  const int pacing = korvane_js_pacing_seconds();
+  const int code = pacing > 0 ? RunPacing(m, pacing) : korvane::ProgramStart(m);
+  m.Present();  // the screen the program leaves
+  machine = nullptr;
+  korvane_js_ended(code);
+  return code;
+}

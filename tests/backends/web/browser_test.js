@@ -1,0 +1,451 @@
+// The web page played in a real headless browser: the title, the board choice, the key banner,
+// BLUE's turn, a capture by keyboard and one by mouse read back from the canvas, the sound
+// switch heard, a saved game kept across a reload, a finished game's score board kept across
+// a reload and a browser restart, and leaving. The screens that do not depend on the time of
+// day are compared pixel for pixel with the headless machine's shots of the same steps.
+//
+//   node browser_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const zlib = require("zlib");
+const { execFileSync } = require("child_process");
+const { chromium } = require("playwright-core");
+
+const [siteDir, korvane, pictureDir, workDir] = process.argv.slice(2);
+if (!workDir) {
+  console.error("usage: node browser_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR");
+  process.exit(2);
+}
+
+let failures = 0;
+let passes = 0;
+function check(ok, what) {
+  if (ok) {
+    ++passes;
+    console.log("ok: " + what);
+  } else {
+    ++failures;
+    console.log("FAILED: " + what);
+  }
+  return ok;
+}
+
+// ---- The headless machine's shots ------------------------------------------------------------
+
+// An 8-bit indexed PNG as the headless machine writes it: its colour numbers, row by row.
+function readIndexedPng(file) {
+  const bytes = fs.readFileSync(file);
+  let pos = 8, width = 0, height = 0;
+  const idat = [];
+  while (pos < bytes.length) {
+    const length = bytes.readUInt32BE(pos);
+    const type = bytes.toString("latin1", pos + 4, pos + 8);
+    const data = bytes.subarray(pos + 8, pos + 8 + length);
+    if (type === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[9] !== 3 || data[12] !== 0) throw new Error(file + ": not an 8-bit indexed PNG");
+    }
+    if (type === "IDAT") idat.push(data);
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const out = new Uint8Array(width * height);
+  let prev = new Uint8Array(width);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (width + 1)];
+    const line = raw.subarray(y * (width + 1) + 1, (y + 1) * (width + 1));
+    const cur = new Uint8Array(width);
+    for (let x = 0; x < width; ++x) {
+      const a = x > 0 ? cur[x - 1] : 0, b = prev[x], c = x > 0 ? prev[x - 1] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      cur[x] = v & 255;
+    }
+    out.set(cur, y * width);
+    prev = cur;
+  }
+  return { width, height, colours: out };
+}
+
+function headlessShots(name, script, files) {
+  const dir = path.join(workDir, "headless-" + name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  for (const f of fs.readdirSync(pictureDir)) fs.copyFileSync(path.join(pictureDir, f), path.join(dir, f));
+  for (const [f, bytes] of Object.entries(files || {})) fs.writeFileSync(path.join(dir, f), bytes);
+  fs.writeFileSync(path.join(dir, "script.txt"), script);
+  execFileSync(korvane, ["--headless", "--script", path.join(dir, "script.txt"), "--dir", dir, "--out", dir],
+               { stdio: ["ignore", "ignore", "inherit"] });
+  return (shot) => readIndexedPng(path.join(dir, shot + ".png"));
+}
+
+// ---- The page --------------------------------------------------------------------------------
+
+function serve(dir) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// Debian's chromium, found on PATH.
+function chromiumPath() {
+  if (process.env.KORVANE_CHROMIUM) return process.env.KORVANE_CHROMIUM;
+  for (const dir of (process.env.PATH || "").split(":")) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(dir, name);
+      if (fs.existsSync(file)) return file;
+    }
+  }
+  return "chromium";
+}
+
+const kLaunchArgs = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                     "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"];
+
+async function openBrowser(userDataDir) {
+  const args = [...kLaunchArgs];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath(), headless: true, args,
+    viewport: { width: 1000, height: 700 },
+  });
+  // The test listens to the sound the page hands to the browser: every buffer it starts.
+  await context.addInitScript(() => {
+    window.__heard = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function (...a) {
+      window.__heard.push(this.buffer ? this.buffer.length : -1);
+      return start.apply(this, a);
+    };
+  });
+  return context;
+}
+
+function pageLog(page, log) {
+  page.on("console", (m) => log.push(m.type() + ": " + m.text()));
+  page.on("response", (r) => { if (r.status() >= 400) log.push("error: " + r.status() + " for " + r.url()); });
+  page.on("pageerror", (e) => log.push("pageerror: " + e.message));
+}
+
+const picture = (page) => page.evaluate(() => {
+  const p = korvane.picture();
+  return { width: p.width, height: p.height, colours: Array.from(p) };
+});
+
+function samePicture(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return false;
+  for (let i = 0; i < a.colours.length; ++i) if (a.colours[i] !== b.colours[i]) return false;
+  return true;
+}
+
+function differences(a, b) {
+  let n = 0;
+  for (let i = 0; i < Math.min(a.colours.length, b.colours.length); ++i) if (a.colours[i] !== b.colours[i]) ++n;
+  return n;
+}
+
+// Waits until `test` holds for the canvas's picture; the last picture seen.
+async function waitForPicture(page, test, timeout_ms) {
+  const end = Date.now() + timeout_ms;
+  let p = null;
+  for (;;) {
+    p = await picture(page);
+    if (test(p)) return { ok: true, picture: p };
+    if (Date.now() > end) return { ok: false, picture: p };
+    await page.waitForTimeout(50);
+  }
+}
+
+// Waits until the canvas shows exactly `shot`, comparing in the page at every display frame.
+async function expectScreen(page, shot, what, timeout_ms = 15000) {
+  const r = await page.evaluate(([expected, w, h, timeout_ms]) => new Promise((resolve) => {
+    const end = performance.now() + timeout_ms;
+    const look = () => {
+      const p = korvane.picture();
+      let differ = p.width === w && p.height === h ? 0 : -1;
+      for (let i = 0; differ >= 0 && i < p.length; ++i) if (p[i] !== expected.charCodeAt(i)) ++differ;
+      if (differ === 0 || performance.now() > end) resolve(differ);
+      else requestAnimationFrame(look);
+    };
+    look();
+  }), [Buffer.from(shot.colours).toString("latin1"),
+       shot.width, shot.height, timeout_ms]);
+  if (!check(r === 0, what + " matches the headless machine's shot pixel for pixel")) {
+    console.log("  " + (r < 0 ? "the picture's size differs" : r + " pixels differ"));
+    await page.screenshot({ path: path.join(workDir, what.replace(/\W+/g, "-") + ".png") });
+  }
+  return r === 0;
+}
+
+// The board as the canvas shows it: the colour at each square's sample point.
+const kColumnX = (c) => 43 + 34 * (c - 1);
+const kRowY = (r) => 58 + 24 * (r - 1);
+function cellOf(p, c, r) { return p.colours[(kRowY(r) + 2) * p.width + kColumnX(c) + 8]; }
+function board(p) {
+  const cells = [];
+  for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) cells.push(cellOf(p, c, r));
+  return cells;
+}
+
+// A square where BLUE captures, and the squares it turns.
+function capturingMove(p) {
+  for (let c = 1; c <= 16; ++c) {
+    for (let r = 1; r <= 11; ++r) {
+      if (cellOf(p, c, r) !== 15) continue;
+      const turned = [];
+      for (const [dc, dr] of [[1, 0], [-1, 0], [0, 1], [0, -1], [1, 1], [1, -1], [-1, 1], [-1, -1]]) {
+        let cc = c + dc, rr = r + dr;
+        const run = [];
+        let rival = -1;
+        while (cc >= 1 && cc <= 16 && rr >= 1 && rr <= 11) {
+          const v = cellOf(p, cc, rr);
+          if ((v === 4 || v === 2) && (rival === -1 || v === rival)) {
+            rival = v;
+            run.push([cc, rr]);
+          } else {
+            if (v === 1 && run.length > 0) turned.push(...run);
+            break;
+          }
+          cc += dc;
+          rr += dr;
+        }
+      }
+      if (turned.length > 0) return { c, r, turned };
+    }
+  }
+  return null;
+}
+
+// BLUE's turn: in mouse play the pointer stands at (300, 160); in keyboard play the cursor box
+// is on square (1, 1).
+function bluesTurnWithMouse(p) {
+  for (let y = 160; y <= 176; ++y) if (p.colours[y * p.width + 300] !== 0) return false;
+  return p.colours[165 * p.width + 302] === 15;
+}
+function bluesTurnWithKeys(p) { return p.colours[58 * p.width + 43] === 14 && p.colours[70 * p.width + 42] === 14; }
+
+async function toBluesTurn(page, withMouse, what) {
+  // A key typed in the display frame that shows a screen may come before the game empties
+  // the keyboard buffer for it: the player's key comes a little later.
+  await expectScreen(page, shots.choice, what + ": the board choice", 20000);
+  await page.waitForTimeout(400);
+  await page.keyboard.press("3");
+  await expectScreen(page, shots.banner, what + ": board 3 under the key banner");
+  await page.waitForTimeout(400);
+  await page.keyboard.press("Space");
+  const r = await waitForPicture(page, withMouse ? bluesTurnWithMouse : bluesTurnWithKeys, 60000);
+  check(r.ok, what + ": BLUE's turn comes");
+  return r.picture;
+}
+
+// The canvas position (CSS pixels) of the middle of game pixel (x, y).
+async function canvasPoint(page, x, y) {
+  return page.evaluate(([x, y]) => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    let w = Math.round(c.height * 4 / 3), h = c.height;
+    if (w > c.width) { w = c.width; h = Math.round(c.width * 3 / 4); }
+    const left = Math.floor((c.width - w) / 2), top = Math.floor((c.height - h) / 2);
+    const sx = r.width / c.width, sy = r.height / c.height;
+    return [r.left + (left + (x + 0.5) * w / 640) * sx, r.top + (top + (y + 0.5) * h / 350) * sy];
+  }, [x, y]);
+}
+
+async function waitForCaptured(page, move, what) {
+  const r = await waitForPicture(page, (p) => cellOf(p, move.c, move.r) === 1 &&
+                                               move.turned.every(([c, r]) => cellOf(p, c, r) === 1), 15000);
+  check(r.ok, what + ": BLUE's piece on (" + move.c + "," + move.r + ") and " + move.turned.length +
+              " captured pieces read back from the canvas");
+}
+
+let shots = null;
+
+async function main() {
+  fs.mkdirSync(workDir, { recursive: true });
+  const userDataDir = path.join(workDir, "profile");
+  fs.rmSync(userDataDir, { recursive: true, force: true });
+  const shot = headlessShots("steps", [
+    "wait 9", "shot title", "idle", "shot choice", "key 3", "idle", "shot banner",
+  ].join("\n") + "\n");
+  shots = { title: shot("title"), choice: shot("choice"), banner: shot("banner") };
+
+  const server = await serve(path.resolve(siteDir));
+  const url = "http://127.0.0.1:" + server.address().port + "/";
+  const log = [];
+  let context = await openBrowser(userDataDir);
+  let page = context.pages()[0] || await context.newPage();
+  pageLog(page, log);
+  try {
+    // ---- Mouse play: the screens, a capture by click, the sound switch, saving ----
+    await page.goto(url);
+    check(await page.title() === "KORVANE", "the page is titled KORVANE");
+    await page.evaluate(() => korvane.ready);
+    check(await page.evaluate(() => korvane.firstFrameMs) > 0, "korvane.ready resolves with the first frame");
+    await expectScreen(page, shots.title, "the title (its introduction, on view for a second)");
+    let p = await toBluesTurn(page, true, "mouse play");
+    const click = capturingMove(p);
+    if (check(click !== null, "BLUE has a capturing move on the canvas")) {
+      const [x, y] = await canvasPoint(page, kColumnX(click.c) + 17, kRowY(click.r) + 12);
+      await page.mouse.click(x, y);
+      await waitForCaptured(page, click, "a click");
+    }
+    p = (await waitForPicture(page, bluesTurnWithMouse, 60000)).picture;
+
+    // S: off in silence, then on with one click of 0.1 tick (264 samples at 48 kHz).
+    const audioRunning = await page.evaluate(() => new Promise((r) => setTimeout(r, 100)).then(() => true));
+    await page.evaluate(() => { window.__heard.length = 0; });
+    await page.keyboard.press("s");
+    const off = await waitForPicture(page, (q) => q.colours[185 * 640 + 250] === 14, 3000);
+    check(off.ok, "S shows the sound switch's notice");
+    await waitForPicture(page, bluesTurnWithMouse, 5000);
+    const silent = await page.evaluate(() => window.__heard.slice());
+    check(silent.length === 0, "switching the sound off makes no sound");
+    await page.keyboard.press("s");
+    await waitForPicture(page, (q) => q.colours[185 * 640 + 250] === 14, 3000);
+    await waitForPicture(page, bluesTurnWithMouse, 5000);
+    const heard = await page.evaluate(() => window.__heard.slice());
+    check(audioRunning && heard.length === 1 && Math.abs(heard[0] - 264) <= 1,
+          "switching it on clicks once, 0.1 tick long (heard: " + JSON.stringify(heard) + ")");
+
+    // V, Y: the game saved in the browser's store.
+    p = await picture(page);
+    const savedBoard = board(p);
+    await page.keyboard.press("v");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    await page.waitForTimeout(3000);
+    await waitForPicture(page, bluesTurnWithMouse, 5000);
+    check(log.every((l) => !l.includes("not saved")), "V saves the game (no complaint in the console)");
+
+    // A reload, then L loads it.
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    await toBluesTurn(page, true, "after a reload");
+    await page.keyboard.press("l");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    const loaded = await waitForPicture(page, (q) => board(q).every((v, i) => v === savedBoard[i]), 10000);
+    check(loaded.ok, "after a reload L loads the saved game: every square as it was saved");
+
+    // ---- A finished game: one move from the end, BLUE fills the last square ----
+    const colours = [];
+    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
+    const nearEnd = " 3 \r\n" + colours.map((v) => " " + v + " ").join("");
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), nearEnd);
+    await toBluesTurn(page, true, "the last game");
+    await page.keyboard.press("l");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    await waitForPicture(page, (q) => cellOf(q, 15, 11) === 4 && cellOf(q, 1, 1) === 1, 10000);
+    await page.waitForTimeout(500);
+    const [x, y] = await canvasPoint(page, kColumnX(16) + 17, kRowY(11) + 12);
+    await page.mouse.click(x, y);
+    // The best game of board 3: the initials, then the play-again question.
+    const scoreFile = async () => page.evaluate(() => {
+      try { return new TextDecoder("latin1").decode(FS.readFile("/korvane/KORVANE.SCR")); } catch (e) { return ""; }
+    });
+    // Board 3's line of the file holds the best game: its initials and BLUE's 176 pieces.
+    const best = /\r\n[A-Z ]{3},176\r\n/;
+    let scr = "";
+    for (let i = 0; i < 120 && !best.test(scr); ++i) {
+      await page.keyboard.type("ABC");
+      await page.keyboard.press("Enter");
+      await page.waitForTimeout(250);
+      scr = await scoreFile();
+    }
+    check(best.test(scr), "the finished game is on the score board as board 3's best game, with initials");
+    await page.waitForTimeout(1000);
+    await context.close();
+
+    // ---- A browser restart: the score board is still there ----
+    context = await openBrowser(userDataDir);
+    page = context.pages()[0] || await context.newPage();
+    pageLog(page, log);
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    check(await scoreFile() === scr, "after a browser restart KORVANE.SCR is as the game left it");
+    const scoreShot = headlessShots("scores", [
+      "idle", "key 3", "idle", "key Space", "idle", "key C", "idle", "shot scores",
+    ].join("\n") + "\n", { "KORVANE.SCR": Buffer.from(scr, "latin1") })("scores");
+    await toBluesTurn(page, true, "after a browser restart");
+    await page.keyboard.press("c");
+    await expectScreen(page, scoreShot, "the score board of that KORVANE.SCR");
+
+    // ---- Keyboard play (?nomouse): a capture with the arrows and Enter, then leaving ----
+    await page.goto(url + "?nomouse");
+    await page.evaluate(() => korvane.ready);
+    p = await toBluesTurn(page, false, "keyboard play");
+    const keyed = capturingMove(p);
+    if (check(keyed !== null, "BLUE has a capturing move on the canvas (keyboard play)")) {
+      for (let i = 1; i < keyed.c; ++i) await page.keyboard.press("ArrowRight");
+      for (let i = 1; i < keyed.r; ++i) await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+      await waitForCaptured(page, keyed, "the arrows and Enter");
+    }
+    await waitForPicture(page, bluesTurnWithKeys, 60000);
+    check(await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0), "the keys never scroll the page");
+    await page.keyboard.press("q");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    await page.waitForFunction(() => korvane.ended, null, { timeout: 30000 });
+    // The text screen is drawn as the desktop window draws it, 25 rows of 16 pixels.
+    p = await picture(page);
+    check(p.width === 640 && p.height === 400, "the page shows the text screen the program leaves");
+    check(await page.isVisible("#again"), "a play-again link is shown");
+    await context.close();
+
+    // ---- A browser that keeps nothing for the page: a save fails as the game says ----
+    context = await openBrowser(path.join(workDir, "profile-no-store"));
+    await context.addInitScript(() => {
+      IDBFactory.prototype.open = () => { throw new DOMException("the store is switched off", "SecurityError"); };
+    });
+    page = context.pages()[0] || await context.newPage();
+    const noStoreLog = [];
+    pageLog(page, noStoreLog);
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await toBluesTurn(page, true, "without a store");
+    const before = noStoreLog.length;
+    await page.keyboard.press("v");
+    await page.waitForTimeout(300);
+    await page.keyboard.press("y");
+    await waitForPicture(page, bluesTurnWithMouse, 8000);
+    const said = noStoreLog.slice(before).filter((l) => l.includes("korvane"));
+    check(said.length === 1 && said[0].includes("the game was not saved"),
+          "without a store V ends in the game's failure path, one line in the console (" + JSON.stringify(said) + ")");
+  } finally {
+    await context.close().catch(() => {});
+    server.close();
+    const errors = log.filter((l) => l.startsWith("pageerror") || l.startsWith("error"));
+    if (errors.length) console.log("page console:\n  " + errors.join("\n  "));
+  }
+  console.log(passes + " passed, " + failures + " failed");
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((e) => {
+  console.log("FAILED: " + (e && e.stack ? e.stack : e));
+  console.log(passes + " passed, " + (failures + 1) + " failed");
+  process.exit(1);
+});
