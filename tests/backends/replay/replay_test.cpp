@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
 
 #include "backends/headless/automation_driver.h"
+#include "backends/headless/replay_machine.h"
+#include "backends/replay/recorder.h"
 #include "backends/replay/recording.h"
 #include "game/program_start.h"
 #include "records/saved_game_file.h"
@@ -260,6 +263,56 @@ TEST(Replay, NeverChangesAFileOfTheGameDirectory) {
     fs::permissions(dir.Path(), fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(dir.Contents(), before);
   }
+}
+
+}  // namespace
+}  // namespace korvane::test
+
+namespace korvane::test {
+namespace {
+
+// The mouse's motion is read by the game apart from the pointer: moves pushed against the
+// confining rectangle count in full, and moves the game never looked at add up.
+TEST(Replay, GivesTheMouseMotionAsTheGameReadIt) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane-motion-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::array<int16_t, 4>> seen;  // motion and position at each read
+  const Program program = [&seen](Machine& m) {
+    m.MouseDetect();
+    m.MouseConfine(100, 100, 200, 200);
+    for (int read = 0; read < 4; ++read) {
+      m.MarkMoment(Moment::BlueTurn);
+      for (int i = 0; i < 250; ++i) m.PollInput(-1);  // two waits for input
+      int16_t dx = 0, dy = 0, x = 0, y = 0;
+      m.MouseReadMotion(dx, dy);
+      m.MouseGetPosition(x, y);
+      seen.push_back({dx, dy, x, y});
+    }
+    return 0;
+  };
+  std::vector<std::array<int16_t, 4>> played;
+  Recording recording;
+  {
+    HeadlessMachine m(dir);
+    Recorder recorder(m, "korvane 1.1");
+    int wait = 0;
+    m.on_input_wait = [&](HeadlessMachine& machine) {
+      static constexpr int kMoves[][2] = {{50, 50}, {300, 120}, {150, 150}, {639, 349}, {0, 0}, {160, 170}};
+      const auto& move = kMoves[wait++ % 6];
+      machine.MovePointer(move[0], move[1]);
+    };
+    recording = ThroughText(recorder.Finished(program(m)));
+    played = seen;
+  }
+  seen.clear();
+  {
+    ReplayMachine m(dir, {}, recording);
+    m.ProgramEnded(program(m));
+    EXPECT_EQ(m.Player().State(), RecordingPlayer::Status::Matched) << m.Player().Reason();
+  }
+  EXPECT_EQ(seen, played);
+  EXPECT_NE(played[1][0], played[1][2] - played[0][2]);  // the clamped part counted
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
