@@ -57,7 +57,7 @@ start_game() {
     sleep 0.1
   done
   [ -n "$win" ] || { echo "$1: no window"; return 1; }
-  sleep 1.5
+  sleep 6  # the title sequence: keys typed meanwhile are let go
 }
 
 screenshot_and_close() {
@@ -165,6 +165,8 @@ key l; sleep 1; key y; sleep 2
 click 16 11; sleep 8
 key Return; sleep 4; key a; key b; key Return; sleep 4
 key Return; sleep 4; key n; sleep 4
+# Left through the closing screen; should a key have gone astray, the window is closed.
+kill -0 "$pid" 2>/dev/null && { echo "board3: still running; closed"; kill -TERM "$pid"; }
 wait "$pid"
 check_game board3
 

@@ -74,7 +74,7 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if ((sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt) {
-    if (!key.repeat) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);
+    if (!key.repeat && !replay_) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);  // a replay has + and -
     return;
   }
   // A replay's keys; the game hears only the recording.
