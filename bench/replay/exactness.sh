@@ -161,7 +161,10 @@ start_game board3 || exit 1
 key 3; sleep 3; key Return
 # The draw for the first player, RED's and GREEN's moves: keys given meanwhile do not count.
 sleep 10
-key l; sleep 1; key y; sleep 2
+# Asked again until the question is up (a key in RED's or GREEN's turn does not count; the
+# question itself takes only Y or N).
+for _ in 1 2 3 4; do key l; sleep 2.5; done
+key y; sleep 2
 click 16 11; sleep 8
 key Return; sleep 4; key a; key b; key Return; sleep 4
 key Return; sleep 4; key n; sleep 4
@@ -175,7 +178,8 @@ name=board5
 start_game board5 || exit 1
 key 5; sleep 3; key Return; sleep 10
 best_moves 3
-key v; sleep 1; key y; sleep 3
+for _ in 1 2 3; do key v; sleep 2.5; done
+key y; sleep 3
 for _ in 1 2 3; do key Right; key Return; done
 sleep 8
 best_moves 2
