@@ -110,6 +110,7 @@ GameEnd TurnCycle(Game& g) {
 
 TurnEnd HumanTurn(Game& g) {
   Machine& m = g.m;
+  m.MarkMoment(Moment::BlueTurn);
   ScanLegalMoves(g);
 
   DrawPanelFrame(m, kBlue, 14);

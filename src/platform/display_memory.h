@@ -43,6 +43,8 @@ class DisplayMemory {
 
   // The byte at `address` in `plane`, 0 outside memory.
   uint8_t PlaneByte(int64_t address, int plane) const;
+  // All of memory at once, for checksums: cell a holds byte a of plane p in its byte p.
+  const std::array<uint32_t, kPlaneBytes>& Cells() const { return cells_; }
 
   // One decoded picture line: `count` plane bytes from `bits`, for the line starting at byte
   // `line_address`, its first pixel x pixels further on (x need not be a multiple of 8). A

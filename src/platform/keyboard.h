@@ -17,6 +17,7 @@ class KeyboardBuffer {
   std::optional<Keystroke> Pop();
   bool Empty() const { return count_ == 0; }
   std::size_t Size() const { return count_; }
+  Keystroke At(std::size_t i) const { return keys_[(head_ + i) % kCapacity]; }  // 0: the next to be read
   void Clear() { head_ = count_ = 0; }
 
  private:

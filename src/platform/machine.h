@@ -23,6 +23,9 @@
 
 namespace korvane {
 
+// The moments at which a recording checks that its replay still plays as the game was played.
+enum class Moment { BlueTurn, GameEnd };
+
 class Machine {
  public:
   explicit Machine(std::filesystem::path game_dir);
@@ -102,6 +105,27 @@ class Machine {
   const std::vector<std::string>& ReportedErrors() const { return reported_errors_; }
   Random& Rng() { return random_; }
 
+  // ---- Recording ----------------------------------------------------------------------------
+  // The game marks its moments (BLUE's turn begins, a game ends) for the recording's checks.
+  void MarkMoment(Moment moment);
+  // Told around every stretch of time the machine lets pass and at every moment: what comes
+  // from outside in a stretch (keys, the mouse, the clock) is all the game ever consumes.
+  class Watcher {
+   public:
+    virtual ~Watcher() = default;
+    virtual void BeforeStep(Machine& /*m*/) {}
+    // `poll`: an empty poll let the time pass, else a wait until `deadline_cycles`.
+    virtual void AfterStep(Machine& /*m*/, bool /*poll*/, int64_t /*deadline_cycles*/) {}
+    // The machine stopped the program in the middle of a stretch (window closed, signal).
+    virtual void StoppedInStep(Machine& /*m*/) {}
+    virtual void OnMoment(Machine& /*m*/, Moment /*moment*/) {}
+    // The game read, set, confined or reset the pointer: where it stands now matters.
+    virtual void OnPointerUsed(const Machine& /*m*/) {}
+  };
+  void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
+  // A checksum of every sound the game has given so far, with its moment.
+  uint64_t SoundHash() const { return sound_hash_; }
+
   // ---- The parts, for backends and tests ---------------------------------------------------
   DisplayMemory& Display() { return display_; }
   const DisplayMemory& Display() const { return display_; }
@@ -128,8 +152,14 @@ class Machine {
   virtual void OnShownPageChanged() {}
   // Told when a sound was queued on the speaker; it ends at clock time `end_cycles`.
   virtual void OnSoundQueued(int64_t /*end_cycles*/) {}
+  // Told at each of the game's moments (a replay checks itself there).
+  virtual void OnMoment(Moment /*moment*/) {}
 
  private:
+  // Every stretch of time passes through these two, so a watcher sees each one.
+  void PassTimeUntil(int64_t cycles);
+  void PassIdleTime();
+  void NoteSound(uint64_t what, int64_t end_cycles);
   void WaitTickChanges(int64_t n);
   void NoteEmptyPoll();
   void WriteStderr(std::string_view prefix, std::string_view text);
@@ -160,6 +190,8 @@ class Machine {
   int font_height_ = 14;
   int empty_polls_ = 0;
   std::vector<std::string> reported_errors_;
+  Watcher* watcher_ = nullptr;
+  uint64_t sound_hash_ = 0xcbf29ce484222325ULL;
 };
 
 }  // namespace korvane

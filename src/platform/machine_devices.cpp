@@ -1,6 +1,7 @@
 // The machine's devices: keyboard, mouse, clock and waits, speaker, files.
 #include "platform/machine.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -17,7 +18,7 @@ constexpr int kPollsBeforeIdle = 10;
 void Machine::FlushKeys() { keyboard_.Clear(); }
 
 void Machine::NoteEmptyPoll() {
-  if (++empty_polls_ > kPollsBeforeIdle) IdlePoll();
+  if (++empty_polls_ > kPollsBeforeIdle) PassIdleTime();
 }
 
 InputReport Machine::PollInput(int16_t mouse_in_use) {
@@ -45,7 +46,7 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     auto key = keyboard_.Pop();
     if (!key) {
       ++empty_polls_;
-      IdlePoll();
+      PassIdleTime();
       continue;
     }
     empty_polls_ = 0;
@@ -58,29 +59,67 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
   }
 }
 
-int16_t Machine::MouseDetect() { return mouse_.Detect(); }
+int16_t Machine::MouseDetect() {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
+  return mouse_.Detect();
+}
 void Machine::MouseShow() { mouse_.Show(); }
 void Machine::MouseHide() { mouse_.Hide(); }
 void Machine::MouseGetPosition(int16_t& x, int16_t& y) const {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   x = mouse_.X();
   y = mouse_.Y();
 }
 void Machine::MouseSetPosition(int16_t x, int16_t y) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   mouse_.SetPosition(x, y);
   OnMouseWarped();
 }
-void Machine::MouseReadMotion(int16_t& dx, int16_t& dy) { mouse_.TakeMotion(dx, dy); }
+void Machine::MouseReadMotion(int16_t& dx, int16_t& dy) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
+  mouse_.TakeMotion(dx, dy);
+}
 void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max) {
+  if (watcher_ != nullptr) watcher_->OnPointerUsed(*this);
   mouse_.Confine(x_min, y_min, x_max, y_max);
 }
 
 // ---- Clock and waits -----------------------------------------------------------------------
 
+void Machine::PassTimeUntil(int64_t cycles) {
+  if (watcher_ == nullptr) return SleepUntil(cycles);
+  watcher_->BeforeStep(*this);
+  try {
+    SleepUntil(cycles);
+  } catch (const MachineStop&) {
+    watcher_->StoppedInStep(*this);
+    throw;
+  }
+  watcher_->AfterStep(*this, false, cycles);
+}
+
+void Machine::PassIdleTime() {
+  if (watcher_ == nullptr) return IdlePoll();
+  watcher_->BeforeStep(*this);
+  try {
+    IdlePoll();
+  } catch (const MachineStop&) {
+    watcher_->StoppedInStep(*this);
+    throw;
+  }
+  watcher_->AfterStep(*this, true, 0);
+}
+
+void Machine::MarkMoment(Moment moment) {
+  if (watcher_ != nullptr) watcher_->OnMoment(*this, moment);
+  OnMoment(moment);
+}
+
 void Machine::WaitTickChanges(int64_t n) {
   empty_polls_ = 0;
   if (n <= 0) return;
   const int64_t tick = NowCycles() / kCyclesPerTick;
-  SleepUntil((tick + n) * kCyclesPerTick);
+  PassTimeUntil((tick + n) * kCyclesPerTick);
 }
 
 void Machine::WaitSeconds(int16_t n) { WaitTickChanges(static_cast<int64_t>(n) * 18); }
@@ -91,7 +130,7 @@ void Machine::WaitLines(int32_t n) {
   if (n <= 0) return;
   const int64_t line_rate = static_cast<int64_t>(kLinesPerSecond);
   const int64_t line = (NowCycles() * line_rate) / kPitHz;
-  SleepUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
+  PassTimeUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
 }
 
 uint32_t Machine::TickCount() { return static_cast<uint32_t>(NowCycles() / kCyclesPerTick); }
@@ -104,16 +143,28 @@ double Machine::TimeOfDaySeconds() {
 
 // ---- Speaker ---------------------------------------------------------------------------------
 
+void Machine::NoteSound(uint64_t what, int64_t end_cycles) {
+  // FNV-1a over what the game asked for and when: the speaker's timeline follows from these.
+  for (const uint64_t w : {what, static_cast<uint64_t>(NowCycles()), static_cast<uint64_t>(end_cycles)}) {
+    sound_hash_ = (sound_hash_ ^ w) * 0x100000001b3ULL;
+  }
+}
+
 void Machine::Tone(double freq_hz, double duration_ticks) {
-  OnSoundQueued(speaker_.Tone(NowCycles(), freq_hz, duration_ticks));
+  const int64_t end = speaker_.Tone(NowCycles(), freq_hz, duration_ticks);
+  NoteSound(std::bit_cast<uint64_t>(freq_hz) ^ (std::bit_cast<uint64_t>(duration_ticks) * 31), end);
+  OnSoundQueued(end);
 }
 
 void Machine::PlayMusic(std::string_view music_string) {
   const int64_t end = speaker_.Play(NowCycles(), music_string);
+  uint64_t text_hash = 0xcbf29ce484222325ULL;
+  for (const char c : music_string) text_hash = (text_hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+  NoteSound(text_hash, end);
   OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;
-    SleepUntil(end);
+    PassTimeUntil(end);
   }
 }
 

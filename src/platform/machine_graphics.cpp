@@ -23,7 +23,7 @@ void Machine::SetDrawPage(int32_t page_offset) { draw_page_ = page_offset; }
 void Machine::SleepUntilFrameBoundary() {
   const int64_t now = NowCycles();
   const int64_t frame = (now * 60) / kPitHz + 1;
-  SleepUntil((frame * kPitHz + 59) / 60);
+  PassTimeUntil((frame * kPitHz + 59) / 60);
 }
 
 // Wait for a retrace to begin (at once when one begins right now), switch the display start

@@ -45,6 +45,11 @@ void MouseDriver::TakeMotion(int16_t& dx, int16_t& dy) {
   motion_x_ = motion_y_ = 0;
 }
 
+void MouseDriver::AddMotion(int32_t dx, int32_t dy) {
+  motion_x_ = std::clamp(motion_x_ + dx, -1000000, 1000000);
+  motion_y_ = std::clamp(motion_y_ + dy, -1000000, 1000000);
+}
+
 void MouseDriver::OnMove(int x, int y) {
   // Counted before the confinement: pushing against its edge is moving the mouse too.
   if (installed) {

@@ -22,9 +22,14 @@ class MouseDriver {
   void SetPosition(int x, int y);  // kept inside the confining rectangle
   void Confine(int x_min, int y_min, int x_max, int y_max);
   int16_t TakePresses(int button);  // 0 left, 1 right: the count since the last query, reset
+  int16_t Presses(int button) const { return button == 0 || button == 1 ? presses_[button] : 0; }
   // How far the mouse itself moved since the last query, in pixels (a move the program makes
   // with SetPosition does not count); reset.
   void TakeMotion(int16_t& dx, int16_t& dy);
+  // The motion not yet queried, and motion given back as it was (a replay's).
+  int32_t MotionX() const { return motion_x_; }
+  int32_t MotionY() const { return motion_y_; }
+  void AddMotion(int32_t dx, int32_t dy);
 
   // What the hardware side (a backend) reports.
   void OnMove(int x, int y);

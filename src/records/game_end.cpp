@@ -38,6 +38,7 @@ void EndGame(Game& g) {
   const auto& x = g.ColumnX();
   const auto& y = g.RowY();
   g.result = GameResult::None;
+  m.MarkMoment(Moment::GameEnd);
 
   m.PutImage(g.pictures.game_end_banner, x[7], y[5]);
   m.WaitSeconds(2);

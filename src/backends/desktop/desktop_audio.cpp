@@ -97,7 +97,7 @@ void DesktopMachine::OnSpeedChanged() {
   const double cycles_per_sample = CyclesPerSample();
   const double samples = a.timeline.DelayCycles() / a.timeline.CyclesPerSample();
   a.timeline = AudioTimeline(samples * cycles_per_sample, cycles_per_sample);
-  a.timeline.Restart(NowCycles());
+  a.timeline.Restart(PaceNowCycles());
   SDL_UnlockAudioDevice(a.device);
 }
 
@@ -107,7 +107,7 @@ bool DesktopMachine::OpenAudioDevice() {
   // Set up before the device starts calling back; whatever was given since the silence
   // began is still to be heard.
   a.timeline = AudioTimeline(kAudioDelayBuffers * kAudioBufferSamples * cycles_per_sample, cycles_per_sample);
-  a.timeline.Restart(NowCycles());
+  a.timeline.Restart(PaceNowCycles());
   a.filter.Reset();
   SDL_AudioSpec have{};
   const auto before = Clock::now();
@@ -119,7 +119,7 @@ bool DesktopMachine::OpenAudioDevice() {
   if (a.device == 0) return false;
   if (have.samples > kAudioBufferSamples) {
     a.timeline = AudioTimeline(kAudioDelayBuffers * have.samples * cycles_per_sample, cycles_per_sample);
-    a.timeline.Restart(NowCycles());
+    a.timeline.Restart(PaceNowCycles());
   }
   SDL_PauseAudioDevice(a.device, 0);
   return true;
@@ -132,7 +132,7 @@ void DesktopMachine::CloseAudioDevice() {
 }
 
 void DesktopMachine::CloseAudioAfterSilence() {
-  if (audio_.device != 0 && NowCycles() > audio_.sound_end_cycles + kSilenceBeforeCloseCycles) CloseAudioDevice();
+  if (audio_.device != 0 && PaceNowCycles() > audio_.sound_end_cycles + kSilenceBeforeCloseCycles) CloseAudioDevice();
 }
 
 void DesktopMachine::OnSoundQueued(int64_t end_cycles) {
@@ -159,7 +159,7 @@ void DesktopMachine::RenderAudio(float* out, int samples) {
   if (samples <= 0) return;
   AudioState& a = audio_;
   if (static_cast<size_t>(samples) > a.scratch.size()) a.scratch.resize(static_cast<size_t>(samples));
-  const int64_t now = NowCycles();
+  const int64_t now = PaceNowCycles();
   const double step = a.timeline.CyclesPerSample();
   {
     // Between sounds the buffers rejoin the clock at once: a lag left by a late callback or
@@ -184,7 +184,8 @@ void DesktopMachine::RenderAudio(float* out, int samples) {
   RenderSquareWave(segments, from, step, wave);
   if (observer_) observer_->OnBufferRendered(segments, from, step, samples);
   const bool filtered = options_.speaker == SpeakerModel::Filtered;
-  const float gain = a.muted.load() ? 0.0f : a.gain;
+  // A replay sped up or paused is not heard: its sounds would come in pieces.
+  const float gain = a.muted.load() || ReplayQuiet() ? 0.0f : a.gain;
   for (int i = 0; i < samples; ++i) {
     const float x = filtered ? a.filter.Process(wave[static_cast<size_t>(i)]) : wave[static_cast<size_t>(i)];
     out[i] = x * gain;

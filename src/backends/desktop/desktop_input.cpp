@@ -26,7 +26,7 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       HandlePointer(event.button.x, event.button.y);
-      if (Mouse().installed) {
+      if (Mouse().installed && !replay_) {
         if (event.button.button == SDL_BUTTON_LEFT) Mouse().OnPress(0);
         if (event.button.button == SDL_BUTTON_RIGHT) Mouse().OnPress(1);
       }
@@ -74,7 +74,12 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if ((sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt) {
-    if (!key.repeat) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);
+    if (!key.repeat && !replay_) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);  // a replay has + and -
+    return;
+  }
+  // A replay's keys; the game hears only the recording.
+  if (replay_) {
+    HandleReplayKey(key);
     return;
   }
   const KeyTranslation t = TranslateKeyDown(sc, mod);
@@ -105,7 +110,7 @@ void DesktopMachine::HandleText(const char* text) {
 // ---- The pointer -----------------------------------------------------------------------------
 
 void DesktopMachine::HandlePointer(int window_x, int window_y) {
-  if (!Mouse().installed) return;
+  if (!Mouse().installed || replay_) return;
   if (input_.warp_pending) {
     input_.warp_pending = false;
     if (window_x == input_.warp_x && window_y == input_.warp_y) return;
@@ -123,6 +128,7 @@ void DesktopMachine::HandlePointer(int window_x, int window_y) {
 void DesktopMachine::OnMouseWarped() {
   if (!Mouse().installed || !video_.window) return;
   video_.dirty = true;
+  if (replay_) return;  // the player's own pointer stays where it is
   // The system pointer is the player's: it is moved only while it is over the window and the
   // window has the focus. Elsewhere the game's pointer waits at its new place and follows the
   // system pointer again when that comes back over the window.

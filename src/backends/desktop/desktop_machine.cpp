@@ -1,5 +1,7 @@
 // The desktop machine's start-up, its clock, and the waits: every wait and idle poll sleeps
-// until its moment, looking at the window in between through the service loop.
+// until its moment, looking at the window in between through the service loop. The game's
+// clock moves only at the end of each: a wait ends at its moment, an idle poll at the next
+// tick or at the key or button that came first.
 #include "backends/desktop/desktop_machine.h"
 
 #include <algorithm>
@@ -111,7 +113,18 @@ void DesktopMachine::LeaveAtOnce() {
 
 // ---- The clock ---------------------------------------------------------------------------
 
-int64_t DesktopMachine::NowCycles() { return rate_.CyclesAt(Clock::now()); }
+// The clock at the player's speed, as it runs now.
+int64_t DesktopMachine::RealCycles() const { return rate_.CyclesAt(Clock::now()); }
+
+int64_t DesktopMachine::PaceNowCycles() const {
+  if (!replay_) return RealCycles();
+  const std::lock_guard lock(replay_->pace_mutex);
+  if (replay_->paused) return replay_->anchor_cycles;
+  const int64_t ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() * replay_->speed;
+  constexpr int64_t kNanos = 1'000'000'000;
+  return replay_->anchor_cycles + (ns / kNanos) * kPitHz + (ns % kNanos) * kPitHz / kNanos;
+}
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
   return rate_.TimeOfCycles(cycles);
@@ -146,32 +159,59 @@ void DesktopMachine::WaitForEventUntil(Clock::time_point until) {
 }
 
 void DesktopMachine::SleepUntil(int64_t cycles) {
+  if (replay_) return ReplayStep(false, cycles);
   for (;;) {
     // Found again each time round: the speed may change during the wait.
     auto deadline = TimeOfCycles(cycles);
     Service(&deadline);
     deadline = TimeOfCycles(cycles);
     const auto now = Clock::now();
-    if (now >= deadline) return;
+    if (now >= deadline) break;
     auto until = std::min(deadline, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
     if (WindowMessageOnView()) until = std::min(until, video_.message_until);
     WaitForEventUntil(until);
   }
+  game_now_cycles_ = CatchUp(std::max(game_now_cycles_, cycles));
+}
+
+int64_t DesktopMachine::CatchUp(int64_t cycles) const {
+  // A step ends at its moment exactly, however late the machine woke; only after a stall of
+  // more than a tick (the system suspended, the window held) does the clock jump to the real
+  // time, so that the waits after it do not race to make up for it.
+  const int64_t real = RealCycles();
+  return real > cycles + kCyclesPerTick ? real : cycles;
+}
+
+bool DesktopMachine::GameInputArrived(size_t keys_before, int presses_before) {
+  return Keyboard().Size() != keys_before || Mouse().Presses(0) + Mouse().Presses(1) != presses_before;
 }
 
 void DesktopMachine::IdlePoll() {
-  // The game polls because it waits for the player. Sleep until an event comes, or the clock
-  // tick changes (the game sees time only in ticks), or, when a changed picture waits to be
-  // shown, the next display frame. Between these nothing can change what the game sees or
-  // draws, and a wake costs the window system a dozen reads: waking at every display frame
-  // would cost four times the power for nothing to show.
-  Service(nullptr);
-  const auto now = Clock::now();
-  auto until = TimeOfCycles((NowCycles() / kCyclesPerTick + 1) * kCyclesPerTick);
-  if (PictureWaiting()) until = std::min(until, NextFrameTime(now));
-  if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
-  WaitForEventUntil(until);
+  if (replay_) return ReplayStep(true, 0);
+  // The game polls because it waits for the player. Sleep until a key or a button comes, or
+  // the clock tick changes (the game sees time only in ticks); meanwhile the window is kept
+  // alive and a changed picture (the pointer, say) is shown at the next display frame. Waking
+  // the game for anything less would cost power for nothing to show, and would stamp the
+  // clock with times a recording must keep one by one.
+  const size_t keys_before = Keyboard().Size();
+  const int presses_before = Mouse().Presses(0) + Mouse().Presses(1);
+  const int64_t tick_end = (game_now_cycles_ / kCyclesPerTick + 1) * kCyclesPerTick;
+  const auto until_tick = TimeOfCycles(tick_end);
+  for (;;) {
+    Service(&until_tick);
+    if (GameInputArrived(keys_before, presses_before)) {
+      game_now_cycles_ = std::clamp(RealCycles(), game_now_cycles_, tick_end);
+      return;
+    }
+    const auto now = Clock::now();
+    if (now >= until_tick) break;
+    auto until = std::min(until_tick, now + kLongestSleep);
+    if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
+    if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
+    WaitForEventUntil(until);
+  }
+  game_now_cycles_ = CatchUp(tick_end);
 }
 
 // ---- The service loop ----------------------------------------------------------------------

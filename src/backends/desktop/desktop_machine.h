@@ -13,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,6 +26,7 @@
 #include "backends/desktop/renderer_choice.h"
 #include "backends/desktop/sharp_scaler.h"
 #include "backends/desktop/speaker_audio.h"
+#include "backends/replay/recording_player.h"
 #include "platform/machine.h"
 
 namespace korvane {
@@ -58,8 +61,20 @@ class DesktopMachine : public Machine {
   explicit DesktopMachine(const DesktopOptions& options, AudioObserver* observer = nullptr);
   ~DesktopMachine() override;
 
-  int64_t NowCycles() override;
+  // The clock as the game reads it: it moves only while the machine lets time pass (a wait,
+  // an idle poll), so whatever the game does between two of them sees one time, and a
+  // recording of those steps holds all the game read.
+  int64_t NowCycles() override { return game_now_cycles_; }
   double StartTimeOfDaySeconds() override { return start_time_of_day_; }
+
+  // Plays `recording` in the window instead of the player's game (korvane --replay): its time
+  // of day and its mouse, its input at its moments, paced as it was played. Space pauses,
+  // + and - change the speed, Esc leaves; the keyboard and the mouse go no further.
+  void PlayRecording(const Recording& recording);
+  bool Replaying() const { return replay_ != nullptr; }
+  // The program of a replay ended: the last checkpoint is compared, then the last picture
+  // stays until the player leaves (Esc ends with 0 when all matched, else 3).
+  [[noreturn]] void FinishReplay(int exit_code);
 
   // Reads the waiting events and presents the picture if it changed and a frame has begun.
   // Throws MachineStop when the window was closed or the program was told to stop.
@@ -95,8 +110,28 @@ class DesktopMachine : public Machine {
   void OnMouseWarped() override;
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
+  void OnMoment(Moment moment) override;
 
  private:
+  // The real clock since the start.
+  int64_t RealCycles() const;
+  // Game time as the window shows it and the sound card plays it now: the real clock, or in
+  // a replay the replay's paced clock.
+  int64_t PaceNowCycles() const;
+  bool GameInputArrived(size_t keys_before, int presses_before);
+  int64_t CatchUp(int64_t cycles) const;
+
+  // ---- The replay in the window (desktop_replay.cpp) ----
+  void ReplayStep(bool poll, int64_t deadline_cycles);
+  // The replay's rate control: 1, 2, 4 or 8 times the pace played, or paused.
+  void SetReplayPace(int speed, bool paused);
+  Clock::time_point ReplayTimeOf(int64_t cycles) const;
+  // The replay is over (used up, or it diverged): its line is printed, the window says so,
+  // and the last picture stays until the player leaves.
+  [[noreturn]] void HoldLastPicture();
+  void ReplayEnded();
+  bool HandleReplayKey(const SDL_KeyboardEvent& key);
+  bool ReplayQuiet() const;
   // ---- The clock and the service loop (desktop_machine.cpp) ----
   // `deadline`: the end of the wait the machine is in, which a present must not overshoot.
   void Service(const Clock::time_point* deadline);
@@ -239,6 +274,23 @@ class DesktopMachine : public Machine {
   VideoState video_;
   InputState input_;
   AudioState audio_;
+
+  int64_t game_now_cycles_ = 0;
+
+  struct ReplayState {
+    explicit ReplayState(const Recording& r) : recording(r), player(recording) {}
+    Recording recording;
+    RecordingPlayer player;
+    bool over = false;
+    int exit_code = 0;
+    // The pace, read by the sound thread too: game time `anchor_cycles` fell at `anchor_time`.
+    mutable std::mutex pace_mutex;
+    int speed = 1;
+    bool paused = false;
+    int64_t anchor_cycles = 0;
+    Clock::time_point anchor_time{};
+  };
+  std::unique_ptr<ReplayState> replay_;
 
   static std::atomic<bool> stop_requested_;
 };

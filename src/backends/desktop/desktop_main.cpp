@@ -13,6 +13,9 @@
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/desktop_setup.h"
+#include "backends/replay/recorder.h"
+#include "backends/replay/recording_file.h"
+#include "backends/replay/replay_files.h"
 
 namespace korvane {
 
@@ -35,6 +38,61 @@ void CatchStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+// Every game is recorded, from the start to leaving: the file is written again at each game
+// end and at the end, so a window closed or a game that ended badly still leaves one to send.
+class GameRecording {
+ public:
+  GameRecording(DesktopMachine& m, const DesktopOptions& options)
+      : path_(options.record_file.empty() ? options.game_dir / "last-game.krec" : options.record_file),
+        recorder_(m, kVersionText) {
+    recorder_.on_game_end = [this](const Recorder& r) { Save(r.SoFar()); };
+  }
+  // The program ended with `exit_code`, or the window closed (nothing).
+  void Keep(std::optional<int> exit_code) {
+    Save(exit_code ? recorder_.Finished(*exit_code) : recorder_.SoFar());
+  }
+
+ private:
+  void Save(const Recording& recording) {
+    std::string error;
+    if (!SaveRecording(path_, recording, &error) && !complained_) {
+      complained_ = true;  // once: the game plays on without its recording
+      std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path_.c_str(), error.c_str());
+    }
+  }
+
+  std::filesystem::path path_;
+  Recorder recorder_;
+  bool complained_ = false;
+};
+
+// korvane --replay FILE: the recording in the window, in a game directory of its own.
+int ReplayInWindow(DesktopOptions options, const Program& program) {
+  const LoadedRecording loaded = LoadRecording(options.replay_file);
+  if (!loaded.recording) {
+    std::fprintf(stderr, "korvane: %s\n", loaded.error.c_str());
+    return 2;
+  }
+  ReplayFiles files(options.game_dir, loaded.recording->start);
+  if (!files.Ready()) {
+    std::fprintf(stderr, "korvane: %s\n", files.Error().c_str());
+    return 1;
+  }
+  options.game_dir = files.Dir();
+  options.speed_percent = 100;  // the replay keeps its own pace (+ and -)
+  CatchStopSignals();
+  try {
+    DesktopMachine machine(options);
+    machine.PlayRecording(*loaded.recording);
+    machine.FinishReplay(program(machine));
+  } catch (const MachineStop& stop) {
+    return stop.exit_code;
+  } catch (const DesktopUnavailable& e) {
+    std::fprintf(stderr, "korvane: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace
@@ -100,6 +158,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   // The game says on its text screen which files it needs; the terminal also learns where it
   // looked and how to get them.
   std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);
+  if (!options.replay_file.empty()) return ReplayInWindow(options, program);
   CatchStopSignals();
   std::optional<DesktopMachine> machine;
   try {
@@ -116,11 +175,14 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     } catch (...) {
     }
   };
+  GameRecording recording(*machine, options);
   try {
     const int exit_code = program(*machine);
+    recording.Keep(exit_code);
     keep_window(machine->LastWindowState());
     return exit_code;
   } catch (const MachineStop& stop) {
+    recording.Keep(std::nullopt);
     // The game has unwound and its files are closed; the settings are written, and nothing is
     // left that needs a goodbye.
     const WindowState state = machine->LastWindowState();

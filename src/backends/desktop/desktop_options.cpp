@@ -55,6 +55,10 @@ std::string UsageText() {
          "  --no-config          neither read nor write the settings file\n"
          "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
          "  --speed PERCENT      run the game at 25..400 percent of its pace (default 100)\n"
+         "  --record FILE        record the game to FILE (default: last-game.krec in the game\n"
+         "                       directory; every game is recorded)\n"
+         "  --replay FILE        watch a recording: Space pauses, + and - change the speed\n"
+         "                       (1x 2x 4x 8x), Esc leaves\n"
          "  --help               show this help and leave\n"
          "  --version            show the version and leave\n"
          "\n"
@@ -75,8 +79,10 @@ std::string UsageText() {
          "\n"
          "Automation (no window):\n"
          "  korvane --headless --script FILE [--dir GAMEDIR] [--out OUTDIR]\n"
-         "          [--clock HH:MM:SS.cc] [--no-mouse] [--max-ticks N]\n"
-         "  runs the game on a virtual clock from a script of keys, clicks and snapshots.\n";
+         "          [--clock HH:MM:SS.cc] [--no-mouse] [--max-ticks N] [--record FILE]\n"
+         "  korvane --headless --replay FILE [--script S] [--out OUTDIR] [--animation OUT.gif]\n"
+         "  runs the game on a virtual clock from a script of keys, clicks and snapshots, or\n"
+         "  replays a recording and checks it.\n";
 }
 
 ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start) {
@@ -98,7 +104,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
     }
     const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
                              name == "--speaker" || name == "--volume" || name == "--renderer" ||
-                             name == "--palette" || name == "--speed";
+                             name == "--palette" || name == "--speed" || name == "--record" || name == "--replay";
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -149,6 +155,12 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       } else {
         return fail("--speaker takes filtered or raw, not '" + value + "'");
       }
+    } else if (name == "--record") {
+      if (value.empty()) return fail("option --record needs a file");
+      out.options.record_file = value;
+    } else if (name == "--replay") {
+      if (value.empty()) return fail("option --replay needs a recording");
+      out.options.replay_file = value;
     } else if (name == "--volume") {
       const auto n = WholeNumber(value, 0, 100);
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");

@@ -32,6 +32,10 @@ struct DesktopOptions {
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;
   int speed_percent = 100;  // the game clock against the real one, 25..400
+  // Where the game in progress is recorded (empty: last-game.krec in the game directory).
+  std::filesystem::path record_file;
+  // A recording to play in the window instead of a game (empty: play).
+  std::filesystem::path replay_file;
 };
 
 // What the command line asks for.

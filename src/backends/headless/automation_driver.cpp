@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "backends/headless/animation_gif.h"
+#include "backends/headless/replay_machine.h"
+#include "backends/replay/recorder.h"
+#include "backends/replay/recording_file.h"
 #include "platform/fonts.h"
 #include "platform/png_writer.h"
 #include "platform/text_screen.h"
@@ -31,9 +35,6 @@ const Shot* AutomationResult::FindShot(std::string_view name) const {
   return nullptr;
 }
 
-namespace {
-
-// The text screen as the EGA shows it: 80 x 25 cells of the 8 x 14 font, 640 x 350 pixels.
 void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels) {
   pixels.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   const uint8_t* font = FontTable(14);
@@ -50,6 +51,8 @@ void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels) {
     }
   }
 }
+
+namespace {
 
 std::string TicksText(double ticks) {
   char buffer[48];
@@ -229,6 +232,28 @@ void FinishSoundLog(const AutomationOptions& options, HeadlessMachine& machine, 
   }
 }
 
+// The files the replayed game ended with, for comparing with the ones the game left when played.
+void WriteGameFiles(const AutomationOptions& options, HeadlessMachine& machine, AutomationResult& result) {
+  const auto dir = options.out_dir / "game";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (const std::string_view name : kRecordedFiles) {
+    const auto bytes = machine.Files().Read(name);
+    const auto path = dir / std::string(name);
+    if (!bytes) {
+      std::filesystem::remove(path, ec);
+      continue;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (!out) {
+      result.errors.push_back("cannot write " + path.string());
+      if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
+    }
+  }
+}
+
 }  // namespace
 
 AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text,
@@ -258,8 +283,27 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
     }
   }
 
-  result.machine = std::make_unique<HeadlessMachine>(options.game_dir, options.machine);
+  ReplayMachine* replay = nullptr;
+  if (options.replay != nullptr) {
+    result.replay_files = std::make_unique<ReplayFiles>(options.game_dir, options.replay->start);
+    if (!result.replay_files->Ready()) return finish(RunEnd::BadOutput, 2, result.replay_files->Error());
+    HeadlessOptions machine_options = options.machine;
+    // The time limit counts from where the recording ends.
+    machine_options.max_ticks += RecordingPlayer::RecordedEndCycles(*options.replay) / kCyclesPerTick + 1;
+    auto machine = std::make_unique<ReplayMachine>(result.replay_files->Dir(), machine_options, *options.replay);
+    replay = machine.get();
+    result.machine = std::move(machine);
+  } else {
+    result.machine = std::make_unique<HeadlessMachine>(options.game_dir, options.machine);
+  }
   HeadlessMachine& machine = *result.machine;
+  std::unique_ptr<AnimationWriter> animation;
+  if (!options.animation.empty()) {
+    animation = std::make_unique<AnimationWriter>(machine, options.animation);
+    if (!animation->Ready()) return finish(RunEnd::BadOutput, 2, animation->Error());
+  }
+  std::unique_ptr<Recorder> recorder;
+  if (options.record || !options.record_to.empty()) recorder = std::make_unique<Recorder>(machine, "korvane 1.1");
   std::ofstream sound_log;
   StartSoundLog(options, machine, sound_log);
   RunEnd end = RunEnd::ScriptEnded;
@@ -268,10 +312,29 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   {
     Driver driver(machine, script.commands, options, result);
     bool started = false;
+    auto replay_ended = [&] {
+      result.replay = replay->Player().State();
+      result.replay_message = replay->Player().Message();
+      if (options.print_status && result.replay != RecordingPlayer::Status::Diverged) {
+        std::printf("%s\n", result.replay_message.c_str());
+        std::fflush(stdout);
+      }
+    };
     try {
-      driver.Continue();
+      if (replay != nullptr) {
+        replay->on_replay_end = [&](ReplayMachine&) {
+          replay_ended();
+          driver.Continue();
+        };
+      } else {
+        driver.Continue();
+      }
       started = true;
       exit_code = program(machine);
+      if (replay != nullptr && replay->Player().Playing()) {
+        replay->ProgramEnded(exit_code);
+        if (!replay->Player().Playing()) replay_ended();
+      }
     } catch (const MachineStop& stop) {
       exit_code = stop.exit_code;
     } catch (const std::exception& error) {
@@ -281,7 +344,13 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
     }
     // Whatever the program did on its way out, the reason is the first stop that came.
     if (end != RunEnd::ProgramFailed) {
-      if (driver.ScriptStopped()) {
+      if (replay != nullptr && replay->Player().State() == RecordingPlayer::Status::Diverged) {
+        result.replay = RecordingPlayer::Status::Diverged;
+        result.replay_message = replay->Player().Message();
+        end = RunEnd::ReplayDiverged;
+        exit_code = ReplayMachine::kDivergedExitCode;
+        if (options.print_status) std::fprintf(stderr, "korvane: %s\n", replay->Player().Reason().c_str());
+      } else if (driver.ScriptStopped()) {
         end = RunEnd::ScriptEnded;
         exit_code = 0;
       } else if (machine.TimeLimitReached()) {
@@ -297,7 +366,27 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
     if (end == RunEnd::ProgramExited) driver.TakeRemainingShots();
   }
   result.end_ticks = machine.NowTicks();
+  if (replay != nullptr) replay->on_replay_end = nullptr;
   FinishSoundLog(options, machine, sound_log, result);
+  if (replay != nullptr && options.keep_replay_files && !options.out_dir.empty()) {
+    WriteGameFiles(options, machine, result);
+  }
+  if (recorder) {
+    result.recording = end == RunEnd::ProgramExited ? recorder->Finished(exit_code) : recorder->SoFar();
+    recorder.reset();
+    std::string error;
+    if (!options.record_to.empty() && !SaveRecording(options.record_to, *result.recording, &error)) {
+      result.errors.push_back(error);
+      if (options.print_status) std::fprintf(stderr, "korvane: %s\n", error.c_str());
+    }
+  }
+  if (animation) {
+    std::string error;
+    if (!animation->Finish(&error)) {
+      result.errors.push_back(error);
+      if (options.print_status) std::fprintf(stderr, "korvane: %s\n", error.c_str());
+    }
+  }
 
   const std::string at = " at tick " + TicksText(result.end_ticks);
   switch (end) {
@@ -308,9 +397,12 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
       break;
     case RunEnd::Signal: status = "stopped by signal " + std::to_string(machine.StopSignal()) + at; break;
     case RunEnd::ProgramFailed: status += at; break;
+    case RunEnd::ReplayDiverged: status = result.replay_message; break;
     case RunEnd::BadScript:
     case RunEnd::BadOutput: break;
   }
+  // A recording cut off was not checked to its end.
+  if (result.replay == RecordingPlayer::Status::Cut && exit_code == 0) exit_code = ReplayMachine::kDivergedExitCode;
   return finish(end, exit_code, std::move(status));
 }
 

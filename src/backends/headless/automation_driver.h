@@ -16,12 +16,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "backends/headless/automation_script.h"
 #include "backends/headless/headless_machine.h"
+#include "backends/replay/recording.h"
+#include "backends/replay/recording_player.h"
+#include "backends/replay/replay_files.h"
 #include "platform/machine_program.h"
 #include "platform/speaker.h"
 
@@ -34,6 +38,16 @@ struct AutomationOptions {
   std::filesystem::path out_dir;
   HeadlessOptions machine;  // time of day at the start, mouse or none, time limit
   bool print_status = false;  // print the status line (and write errors) as the command does
+  // A recording to play first, in a directory of its own that holds the recorded files and
+  // the pictures of `game_dir`; the script's commands follow once it is used up.
+  const Recording* replay = nullptr;
+  // Write the files the replayed game ended with to OUTDIR/game (the command does with --out).
+  bool keep_replay_files = false;
+  // Where to write a recording of the run (empty: none); `record` keeps it in the result too.
+  std::filesystem::path record_to;
+  bool record = false;
+  // Where to write the run as an animated GIF (empty: none).
+  std::filesystem::path animation;
 };
 
 enum class RunEnd {
@@ -44,6 +58,7 @@ enum class RunEnd {
   ProgramFailed,  // the program threw an error
   BadScript,      // nothing ran: `status` gives the line and the reason; exit code 2
   BadOutput,      // the output directory cannot be made; nothing ran; exit code 2
+  ReplayDiverged, // the game did not play as recorded; exit code 3
 };
 
 struct Shot {
@@ -61,6 +76,11 @@ struct AutomationResult {
   double end_ticks = 0;
   std::vector<std::string> errors;  // files that could not be written
   std::vector<Shot> shots;
+  // With a replay: how it went, and its message ("replay matched 12 checkpoints").
+  RecordingPlayer::Status replay = RecordingPlayer::Status::Playing;
+  std::string replay_message;
+  std::optional<Recording> recording;  // with `record` or `record_to`: the run as recorded
+  std::unique_ptr<ReplayFiles> replay_files;  // the replay's game directory, while the result lives
   std::unique_ptr<HeadlessMachine> machine;  // the machine as the run left it
 
   const Shot* FindShot(std::string_view name) const;
@@ -72,5 +92,8 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
 // One line of sound.log for a sound of the timeline: start tick, tone or note, frequency,
 // duration in ticks, and for notes the music string.
 std::string SoundLogLine(const SoundSegment& segment);
+
+// The text screen as the EGA shows it: 80 x 25 cells of the 8 x 14 font, 640 x 350 colours.
+void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels);
 
 }  // namespace korvane

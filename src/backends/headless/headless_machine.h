@@ -64,10 +64,10 @@ class HeadlessMachine : public Machine {
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
-
- private:
   // Moves the clock to `cycles`, stopping at the alarm and at the time limit on the way.
   void AdvanceTo(int64_t cycles);
+
+ private:
   void CheckStopSignal();
 
   struct SoundTap : SoundListener {

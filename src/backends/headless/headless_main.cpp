@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/headless_options.h"
+#include "backends/replay/recording_file.h"
 
 namespace korvane {
 
@@ -47,13 +49,25 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   if (!std::filesystem::is_directory(options.game_dir, ec)) {
     return BadOption("the game directory " + options.game_dir.string() + " is not there");
   }
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(cl.script_file, ec)) in.open(cl.script_file, std::ios::binary);
   std::stringstream text;
-  if (in.is_open()) text << in.rdbuf();
-  if (!in.is_open() || in.bad()) {
-    std::fprintf(stderr, "korvane: cannot read the script %s\n", cl.script_file.c_str());
-    return 2;
+  if (!cl.script_file.empty()) {
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(cl.script_file, ec)) in.open(cl.script_file, std::ios::binary);
+    if (in.is_open()) text << in.rdbuf();
+    if (!in.is_open() || in.bad()) {
+      std::fprintf(stderr, "korvane: cannot read the script %s\n", cl.script_file.c_str());
+      return 2;
+    }
+  }
+  std::optional<Recording> recording;
+  if (!cl.replay_file.empty()) {
+    const LoadedRecording loaded = LoadRecording(cl.replay_file);
+    if (!loaded.recording) {
+      std::fprintf(stderr, "korvane: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    recording = std::move(loaded.recording);
+    options.replay = &*recording;
   }
 
   options.machine.stop_signal = &g_stop_signal;

@@ -31,7 +31,9 @@ bool ReadClock(std::string_view text, double& seconds) {
 
 std::string HeadlessUsageText() {
   return "usage: korvane --headless --script FILE [--dir GAMEDIR] [--out OUTDIR] [--clock HH:MM:SS.cc]\n"
-         "                [--no-mouse] [--max-ticks N]\n";
+         "                [--no-mouse] [--max-ticks N] [--record FILE.krec] [--animation OUT.gif]\n"
+         "       korvane --headless --replay FILE.krec [--script FILE] [--dir GAMEDIR] [--out OUTDIR]\n"
+         "                [--max-ticks N] [--animation OUT.gif]\n";
 }
 
 HeadlessCommandLine ParseHeadlessCommandLine(const std::vector<std::string>& args) {
@@ -59,12 +61,21 @@ HeadlessCommandLine ParseHeadlessCommandLine(const std::vector<std::string>& arg
       return cl;
     } else if (arg == "--script") {
       if (!value(cl.script_file)) return fail("--script needs a file");
+    } else if (arg == "--replay") {
+      if (!value(cl.replay_file)) return fail("--replay needs a recording");
+    } else if (arg == "--record") {
+      if (!value(v) || v.empty()) return fail("--record needs a file");
+      options.record_to = v;
+    } else if (arg == "--animation") {
+      if (!value(v) || v.empty()) return fail("--animation needs a file");
+      options.animation = v;
     } else if (arg == "--dir") {
       if (!value(v)) return fail("--dir needs a directory");
       options.game_dir = v;
     } else if (arg == "--out") {
       if (!value(v)) return fail("--out needs a directory");
       options.out_dir = v;
+      options.keep_replay_files = true;
     } else if (arg == "--clock") {
       if (!value(v) || !ReadClock(v, options.machine.start_time_of_day_seconds)) {
         return fail("--clock needs a time of day HH:MM:SS.cc");
@@ -81,7 +92,10 @@ HeadlessCommandLine ParseHeadlessCommandLine(const std::vector<std::string>& arg
       return fail("unknown option " + arg);
     }
   }
-  if (cl.script_file.empty()) return fail("the automation mode needs --script FILE");
+  if (!options.record_to.empty() && !options.animation.empty()) {
+    return fail("--record and --animation go in separate runs (replay the recording for the animation)");
+  }
+  if (cl.script_file.empty() && cl.replay_file.empty()) return fail("the automation mode needs --script FILE");
   if (options.out_dir.empty()) options.out_dir = ".";
   return cl;
 }

@@ -360,7 +360,7 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   using A = ParsedCommandLine::Action;
   auto parse = [](std::vector<std::string> a) { return ParseDesktopCommandLine(a); };
   const auto all = parse({"--dir", "/tmp/g", "--aspect", "square", "--scale", "3", "--fullscreen", "--no-mouse",
-                          "--speaker=raw", "--volume", "0"});
+                          "--speaker=raw", "--volume", "0", "--record", "/tmp/g/a.krec"});
   ASSERT_EQ(all.action, A::Run);
   EXPECT_EQ(all.options.game_dir, "/tmp/g");
   EXPECT_EQ(all.options.aspect, Aspect::Square);
@@ -372,6 +372,8 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(parse({"--renderer", "software"}).options.renderer, RendererChoice::Software);
   EXPECT_EQ(parse({"--renderer=accelerated"}).options.renderer, RendererChoice::Accelerated);
   EXPECT_EQ(parse({"--renderer", "auto"}).options.renderer, RendererChoice::Auto);
+  EXPECT_EQ(all.options.record_file, "/tmp/g/a.krec");
+  EXPECT_EQ(parse({"--replay=last-game.krec"}).options.replay_file, "last-game.krec");
   const auto plain = parse({});
   EXPECT_EQ(plain.options.renderer, RendererChoice::Auto);
   EXPECT_EQ(plain.action, A::Run);
@@ -383,11 +385,12 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
            {"--frobnicate"}, {"--volume", "101"}, {"--volume"}, {"--scale", "0"}, {"--scale", "2x"},
            {"--aspect", "wide"}, {"--speaker", "loud"}, {"--renderer", "opengl"}, {"--renderer"}, {"--fullscreen=yes"}, {"game.sav"},
            // The measurements live in korvane_desktop_bench, not in the game.
-           {"--pacing-test", "5"}, {"--sound-test", "5"}}) {
+           {"--pacing-test", "5"}, {"--sound-test", "5"}, {"--record"}, {"--replay"}, {"--replay="}}) {
     EXPECT_EQ(parse(bad).action, A::Error) << bad[0];
   }
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",
-                             "--renderer", "--palette", "--help", "--version", "--headless", "--script", "--out", "--clock", "--max-ticks"}) {
+                             "--renderer", "--palette", "--help", "--version", "--headless", "--script", "--out",
+                             "--clock", "--max-ticks", "--record", "--replay", "--animation"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
 }

@@ -457,6 +457,10 @@ TEST_F(CommandLine, BadOptionsStopBeforeAnythingRuns) {
       {"--headless", "--script", script, "--dir", (dir_ / "nowhere").string()},
       {"--headless", "--script", script, "--colour"},
       {"--headless", "--script", Script("idle\nkey Nope\n")},
+      {"--headless", "--replay"},
+      {"--headless", "--replay", (dir_ / "missing.krec").string()},
+      {"--headless", "--replay", Script("KORVANE RECORDING 1\nprogram korvane 1.1\n")},
+      {"--headless", "--script", script, "--record", (dir_ / "a.krec").string(), "--animation", "a.gif"},
   };
   for (const auto& args : bad) {
     EXPECT_EQ(Run(args, program), 2) << args.back();

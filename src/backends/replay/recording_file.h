@@ -1,0 +1,23 @@
+// Recordings on disk: read with a limit and a clear message, written safely (beside the old
+// one, flushed, renamed over it), as the score board is.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "backends/replay/recording.h"
+
+namespace korvane {
+
+struct LoadedRecording {
+  std::optional<Recording> recording;
+  std::string error;  // "FILE line N: why", or why the file cannot be read
+};
+
+LoadedRecording LoadRecording(const std::filesystem::path& path);
+
+// Replaces `path` by the recording; false with `error` set when it cannot.
+bool SaveRecording(const std::filesystem::path& path, const Recording& recording, std::string* error);
+
+}  // namespace korvane

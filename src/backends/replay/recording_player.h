@@ -1,0 +1,66 @@
+// Plays a recording back into a machine: at each stretch of time the game lets pass it says
+// where the clock goes and what input comes, and at each of the game's moments it compares
+// the checksum with the recorded one. The headless replay and the window's replay share it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/replay/recording.h"
+#include "platform/machine.h"
+
+namespace korvane {
+
+class RecordingPlayer {
+ public:
+  enum class Status {
+    Playing,   // recorded steps are left
+    Matched,   // used up, every checkpoint matched
+    Cut,       // the file was cut off: played as far as it went
+    Diverged,  // the game did not do what the recording says
+  };
+
+  explicit RecordingPlayer(const Recording& recording) : recording_(recording) {}
+
+  struct Step {
+    int64_t clock_after = 0;
+    const std::vector<InputEvent>* input = nullptr;  // to give once the clock is there
+  };
+  // The game lets time pass (`poll`: an empty poll, else a wait until `deadline`). Nothing
+  // when the recording is used up or the game has just left it (see `Status`).
+  std::optional<Step> NextStep(Machine& m, bool poll, int64_t deadline_cycles);
+  void OnMoment(Machine& m, Moment moment);
+  void OnProgramEnded(Machine& m, int exit_code);
+
+  // Gives the recorded input of one step to the machine's keyboard and mouse.
+  static void Deliver(Machine& m, const std::vector<InputEvent>& input);
+
+  Status State() const { return status_; }
+  bool Playing() const { return status_ == Status::Playing; }
+  int MatchedCheckpoints() const { return matched_; }
+  // "replay matched N checkpoints", "replay diverged at tick T (checkpoint K)", or where a
+  // cut recording ended.
+  std::string Message() const { return message_; }
+  // After a divergence: what differed, and at which line of the recording.
+  std::string Reason() const { return reason_; }
+  // The clock of the last recorded step, in cycles, for a replay's pace and time limit.
+  static int64_t RecordedEndCycles(const Recording& recording);
+
+ private:
+  void Diverge(Machine& m, const std::string& why);
+  void UsedUp(Machine& m);
+  // Compares the checkpoint at the cursor; false after a divergence.
+  bool Check(Machine& m, CheckKind kind);
+
+  const Recording& recording_;
+  size_t next_ = 0;
+  int64_t done_in_run_ = 0;  // steps of the entry at `next_` already played
+  Status status_ = Status::Playing;
+  int matched_ = 0;
+  std::string message_;
+  std::string reason_;
+};
+
+}  // namespace korvane

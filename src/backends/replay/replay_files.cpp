@@ -1,0 +1,58 @@
+#include "backends/replay/replay_files.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+constexpr std::string_view kPictureFiles[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const RecordingStart& start) {
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  std::string pattern = (base / "korvane-replay-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error_ = "cannot make a directory for the replay in " + base.string();
+    return;
+  }
+  dir_ = pattern;
+  for (const std::string_view name : kPictureFiles) {
+    const auto from = pictures_dir / std::string(name);
+    // A missing picture stays missing: the game says so, as it did when recorded.
+    if (std::filesystem::is_regular_file(from, ec)) {
+      std::filesystem::copy_file(from, dir_ / std::string(name), ec);
+    }
+  }
+  for (const auto& file : start.files) {
+    if (file.bytes && !WriteFile(dir_ / file.name, *file.bytes)) {
+      error_ = "cannot write " + (dir_ / file.name).string();
+      std::filesystem::remove_all(dir_, ec);
+      dir_.clear();
+      return;
+    }
+  }
+}
+
+ReplayFiles::~ReplayFiles() {
+  if (dir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+}  // namespace korvane
