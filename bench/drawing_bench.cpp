@@ -32,8 +32,10 @@ void BM_FillRect(benchmark::State& state) {
   m.SetGraphicsMode();
   const bool whole = state.range(0) != 0;
   for (auto _ : state) {
-    if (whole) m.FillRect(0, 0, 639, 349, 1);
-    else m.FillRect(247, 178, 382, 201, 14);  // the notice area
+    if (whole)
+      m.FillRect(0, 0, 639, 349, 1);
+    else
+      m.FillRect(247, 178, 382, 201, 14);  // the notice area
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (whole ? 640 * 350 : 136 * 24));

@@ -34,7 +34,8 @@ const std::vector<uint8_t>& BoardLikePicture() {
         const int piece = colour == 1 ? 1 : colour == 2 ? 4 : colour == 3 ? 2 : 8;
         for (int dy = -9; dy <= 9; ++dy) {
           for (int dx = -14; dx <= 14; ++dx) {
-            if (dx * dx * 81 + dy * dy * 196 <= 81 * 196) m.WritePixel(x + 17 + dx, y + 12 + dy, piece + (dx + dy > 8 ? 8 : 0));
+            if (dx * dx * 81 + dy * dy * 196 <= 81 * 196)
+              m.WritePixel(x + 17 + dx, y + 12 + dy, piece + (dx + dy > 8 ? 8 : 0));
           }
         }
       }

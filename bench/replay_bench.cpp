@@ -102,7 +102,8 @@ void BM_ReplayWholeGame(benchmark::State& state) {
     checkpoints = std::stoi(run.replay_message.substr(15));
   }
   state.counters["checkpoints"] = checkpoints;
-  state.counters["game_ticks"] = static_cast<double>(RecordingPlayer::RecordedEndCycles(BoardThreeGame())) / kCyclesPerTick;
+  state.counters["game_ticks"] =
+      static_cast<double>(RecordingPlayer::RecordedEndCycles(BoardThreeGame())) / kCyclesPerTick;
   fs::remove_all(dir);
 }
 BENCHMARK(BM_ReplayWholeGame)->Unit(benchmark::kMillisecond);

@@ -18,8 +18,10 @@ void BM_SquareRows(benchmark::State& state) {
   const bool by_pixel = state.range(0) != 0;
   for (auto _ : state) {
     for (int y = 58; y < 82; ++y) {
-      if (by_pixel) reference::WriteColours(memory, kPage0, 77, y, colours.data(), 34);
-      else memory.WriteColours(kPage0, 77, y, colours.data(), 34);
+      if (by_pixel)
+        reference::WriteColours(memory, kPage0, 77, y, colours.data(), 34);
+      else
+        memory.WriteColours(kPage0, 77, y, colours.data(), 34);
     }
     benchmark::ClobberMemory();
   }
@@ -30,8 +32,10 @@ void BM_NoticeFill(benchmark::State& state) {
   DisplayMemory memory;
   const bool by_pixel = state.range(0) != 0;
   for (auto _ : state) {
-    if (by_pixel) reference::FillRect(memory, kPage0, 247, 178, 382, 201, 14);
-    else memory.FillRect(kPage0, 247, 178, 382, 201, 14);
+    if (by_pixel)
+      reference::FillRect(memory, kPage0, 247, 178, 382, 201, 14);
+    else
+      memory.FillRect(kPage0, 247, 178, 382, 201, 14);
     benchmark::ClobberMemory();
   }
 }
@@ -43,8 +47,10 @@ void BM_PanelTextRows(benchmark::State& state) {
   const bool by_pixel = state.range(0) != 0;
   for (auto _ : state) {
     for (int y = 12; y < 28; ++y) {
-      if (by_pixel) reference::DrawPatterns(memory, kPage0, 436, y, patterns, 13, 15, 2);
-      else memory.DrawPatterns(kPage0, 436, y, patterns, 13, 15, 2);
+      if (by_pixel)
+        reference::DrawPatterns(memory, kPage0, 436, y, patterns, 13, 15, 2);
+      else
+        memory.DrawPatterns(kPage0, 436, y, patterns, 13, 15, 2);
     }
     benchmark::ClobberMemory();
   }
@@ -56,8 +62,10 @@ void BM_PageToColours(benchmark::State& state) {
   std::vector<uint8_t> pixels;
   const bool by_pixel = state.range(0) != 0;
   for (auto _ : state) {
-    if (by_pixel) reference::CopyPage(memory, kPage1, pixels);
-    else memory.CopyPage(kPage1, pixels);
+    if (by_pixel)
+      reference::CopyPage(memory, kPage1, pixels);
+    else
+      memory.CopyPage(kPage1, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

@@ -5,8 +5,8 @@
 //   korvane_desktop_bench --find-move WINDOW_ID   (the scripted player's eyes; see move_finder.cpp)
 // The window options are the game's own (--dir, --scale, --volume, ...).
 #include <charconv>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -45,9 +45,11 @@ int RunMoveFinder(unsigned long window) {
   };
   auto open = reinterpret_cast<XDisplay* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
   auto close = reinterpret_cast<int (*)(XDisplay*)>(dlsym(x11, "XCloseDisplay"));
-  auto attributes = reinterpret_cast<int (*)(XDisplay*, unsigned long, Attributes*)>(dlsym(x11, "XGetWindowAttributes"));
-  auto get_image = reinterpret_cast<ImageHead* (*)(XDisplay*, unsigned long, int, int, unsigned, unsigned,
-                                                   unsigned long, int)>(dlsym(x11, "XGetImage"));
+  auto attributes =
+      reinterpret_cast<int (*)(XDisplay*, unsigned long, Attributes*)>(dlsym(x11, "XGetWindowAttributes"));
+  auto get_image =
+      reinterpret_cast<ImageHead* (*)(XDisplay*, unsigned long, int, int, unsigned, unsigned, unsigned long, int)>(
+          dlsym(x11, "XGetImage"));
   auto destroy = reinterpret_cast<int (*)(ImageHead*)>(dlsym(x11, "XDestroyImage"));
   if (!open || !close || !attributes || !get_image || !destroy) return 1;
   XDisplay* d = open(nullptr);
@@ -57,7 +59,8 @@ int RunMoveFinder(unsigned long window) {
     close(d);
     return 1;
   }
-  ImageHead* image = get_image(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), ~0ul, 2);
+  ImageHead* image =
+      get_image(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), ~0ul, 2);
   if (!image || image->bits_per_pixel != 32) {
     if (image) destroy(image);
     close(d);

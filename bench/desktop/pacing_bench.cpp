@@ -31,7 +31,8 @@ int RunPacingBench(const DesktopOptions& options, int seconds) {
       tick += n;
     }
     const auto now = DesktopMachine::Clock::now();
-    const double late_ms = std::chrono::duration<double, std::milli>(now - m.TimeOfCycles(tick * kCyclesPerTick)).count();
+    const double late_ms =
+        std::chrono::duration<double, std::milli>(now - m.TimeOfCycles(tick * kCyclesPerTick)).count();
     if (m.NowCycles() / kCyclesPerTick != tick) {
       ++slips;  // a wait ran past a whole tick: the sequence lost time
       tick = m.NowCycles() / kCyclesPerTick;
@@ -47,9 +48,10 @@ int RunPacingBench(const DesktopOptions& options, int seconds) {
     for (int k = 0; k < 5; ++k) m.PollInput(0);
   }
   const double total_s = static_cast<double>(tick - first_tick) / kTicksPerSecond;
-  std::printf("pacing: %d waits over %.1f s; end of the last wait %.3f ms after its tick, worst %.3f ms, mean %.3f ms; "
-              "%d slipped a tick\n",
-              waits, total_s, end_ms, worst_ms, sum_ms / std::max(1, waits), slips);
+  std::printf(
+      "pacing: %d waits over %.1f s; end of the last wait %.3f ms after its tick, worst %.3f ms, mean %.3f ms; "
+      "%d slipped a tick\n",
+      waits, total_s, end_ms, worst_ms, sum_ms / std::max(1, waits), slips);
   return 0;
 }
 

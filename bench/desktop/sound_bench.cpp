@@ -117,7 +117,8 @@ int RunSoundBench(const DesktopOptions& options, int seconds) {
     // Whole: to a sample at each end, and the thousandth by which the buffers may follow the
     // clock when the sound card's clock runs slow.
     const double buffer = step * 480;
-    if (std::abs(r.rendered_cycles - static_cast<double>(r.sound_cycles)) <= 2 * step + (r.sound_cycles + buffer) / 1000) {
+    if (std::abs(r.rendered_cycles - static_cast<double>(r.sound_cycles)) <=
+        2 * step + (r.sound_cycles + buffer) / 1000) {
       ++whole;
     } else {
       std::printf("sound: the sound at cycle %lld was heard for %.0f of its %lld cycles\n",
@@ -133,10 +134,11 @@ int RunSoundBench(const DesktopOptions& options, int seconds) {
       worst_open = std::max(worst_open, r.first_sample_ms);
     }
   }
-  std::printf("sound: %d sounds given after a silence (the device opened again): first sample heard at most %.1f ms "
-              "after the sound's moment (mean %.1f ms); %d with the device open: at most %.1f ms; %d of %d heard whole\n",
-              after_silence, worst_after_silence, sum_after_silence / std::max(1, after_silence), open, worst_open, whole,
-              total);
+  std::printf(
+      "sound: %d sounds given after a silence (the device opened again): first sample heard at most %.1f ms "
+      "after the sound's moment (mean %.1f ms); %d with the device open: at most %.1f ms; %d of %d heard whole\n",
+      after_silence, worst_after_silence, sum_after_silence / std::max(1, after_silence), open, worst_open, whole,
+      total);
   std::printf("sound: opening the device took at most %.1f ms\n", recorder.LongestOpenMs());
   return whole == total && total > 0 ? 0 : 1;
 }

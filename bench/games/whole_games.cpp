@@ -91,11 +91,16 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return Usage();
     const char* value = argv[++i];
-    if (arg == "--games") options.games = std::atol(value);
-    else if (arg == "--board" && value[0] >= '1' && value[0] <= '7' && value[1] == 0) options.board = value[0];
-    else if (arg == "--dir") options.game_dir = value;
-    else if (arg == "--out") options.out_dir = value;
-    else return Usage();
+    if (arg == "--games")
+      options.games = std::atol(value);
+    else if (arg == "--board" && value[0] >= '1' && value[0] <= '7' && value[1] == 0)
+      options.board = value[0];
+    else if (arg == "--dir")
+      options.game_dir = value;
+    else if (arg == "--out")
+      options.out_dir = value;
+    else
+      return Usage();
   }
   if (options.games < 1) return Usage();
   const bool own_dir = options.game_dir.empty();

@@ -18,9 +18,12 @@ struct SampleOffset {
 };
 constexpr SampleOffset OffsetOf(SamplePoint point) {
   switch (point) {
-    case SamplePoint::Main: return {8, 2};
-    case SamplePoint::Side: return {2, 8};
-    case SamplePoint::Corner: return {2, 2};
+    case SamplePoint::Main:
+      return {8, 2};
+    case SamplePoint::Side:
+      return {2, 8};
+    case SamplePoint::Corner:
+      return {2, 2};
   }
   return {8, 2};
 }

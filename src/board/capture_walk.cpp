@@ -21,23 +21,29 @@ struct DirectionRule {
 constexpr SampleOffset kMain = OffsetOf(SamplePoint::Main), kSide = OffsetOf(SamplePoint::Side);
 
 constexpr DirectionRule kRules[8] = {
-    {+1, 0, kSide, kSide},   {-1, 0, kSide, kSide},
-    {0, -1, kSide, kMain},   {0, +1, kSide, kMain},
-    {+1, -1, kMain, kMain},  {+1, +1, kMain, kMain},
-    {-1, -1, kMain, kMain},  {-1, +1, kMain, kMain},
+    {+1, 0, kSide, kSide},  {-1, 0, kSide, kSide},  {0, -1, kSide, kMain},  {0, +1, kSide, kMain},
+    {+1, -1, kMain, kMain}, {+1, +1, kMain, kMain}, {-1, -1, kMain, kMain}, {-1, +1, kMain, kMain},
 };
 
 // Whether the walk is tried at all from (column, row).
 bool Tried(Direction direction, int column, int row) {
   switch (direction) {
-    case Direction::Right: return column != 16;
-    case Direction::Left: return column != 1;
-    case Direction::Up: return row != 1;
-    case Direction::Down: return row != 11;
-    case Direction::UpRight: return row != 1 && column <= 14;
-    case Direction::DownRight: return row != 11 && column <= 14;
-    case Direction::UpLeft: return row != 1 && column >= 3;
-    case Direction::DownLeft: return row != 11 && column >= 3;
+    case Direction::Right:
+      return column != 16;
+    case Direction::Left:
+      return column != 1;
+    case Direction::Up:
+      return row != 1;
+    case Direction::Down:
+      return row != 11;
+    case Direction::UpRight:
+      return row != 1 && column <= 14;
+    case Direction::DownRight:
+      return row != 11 && column <= 14;
+    case Direction::UpLeft:
+      return row != 1 && column >= 3;
+    case Direction::DownLeft:
+      return row != 11 && column >= 3;
   }
   return false;
 }
@@ -46,16 +52,18 @@ bool OnBoard(int column, int row) { return column >= 1 && column <= kBoardColumn
 
 Picture FirstFrame(int mover) {
   switch (mover) {
-    case kRedColour: return Picture::RedFrame1;
-    case kGreenColour: return Picture::GreenFrame1;
-    default: return Picture::BlueFrame1;
+    case kRedColour:
+      return Picture::RedFrame1;
+    case kGreenColour:
+      return Picture::GreenFrame1;
+    default:
+      return Picture::BlueFrame1;
   }
 }
 
 // The run's squares turn one by one with the capture animation; kept apart from the walk,
 // which the players' move scans run thousands of times a turn without making the move.
-[[gnu::noinline]] void TurnRun(Game& g, int column, int row, int step_column, int step_row, int run_length,
-                               int mover) {
+[[gnu::noinline]] void TurnRun(Game& g, int column, int row, int step_column, int step_row, int run_length, int mover) {
   Picture piece = Picture::BluePiece;
   PictureForColour(mover, piece);
   const int first_frame = static_cast<int>(FirstFrame(mover));
@@ -108,8 +116,7 @@ int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int
   return RunsFrom(g, column, row, mover, rival_a, rival_b);
 }
 
-int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b,
-                bool making) {
+int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b, bool making) {
   if (!Tried(direction, column, row)) return 0;
   const DirectionRule& rule = kRules[static_cast<int>(direction)];
   const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);

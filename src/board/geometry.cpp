@@ -45,12 +45,23 @@ void SquareAtPixel(const Game& g, int x, int y, int16_t& column, int16_t& row) {
 
 bool PictureForColour(int colour, Picture& picture) {
   switch (colour) {
-    case kEmptyColour: picture = Picture::Empty; return true;
-    case kBlueColour: picture = Picture::BluePiece; return true;
-    case kRedColour: picture = Picture::RedPiece; return true;
-    case kGreenColour: picture = Picture::GreenPiece; return true;
-    case kBlockedColour: picture = Picture::Blocked; return true;
-    default: return false;
+    case kEmptyColour:
+      picture = Picture::Empty;
+      return true;
+    case kBlueColour:
+      picture = Picture::BluePiece;
+      return true;
+    case kRedColour:
+      picture = Picture::RedPiece;
+      return true;
+    case kGreenColour:
+      picture = Picture::GreenPiece;
+      return true;
+    case kBlockedColour:
+      picture = Picture::Blocked;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -1,9 +1,9 @@
 // The program's entry: the test for the picture files, the graphics mode, one game after the
 // other, and the way out through the closing screen.
 
+#include "game/program_start.h"
 #include "board/board.h"
 #include "game/game_flow.h"
-#include "game/program_start.h"
 #include "platform/machine.h"
 #include "view/pictures.h"
 #include "view/popup.h"

@@ -26,9 +26,7 @@ bool BoardHasEmptySquare(Game& g) {
   return g.EmptySquareFound != 0;
 }
 
-bool IsKey(const InputReport& input, char upper) {
-  return input.character == upper || input.character == upper + 32;
-}
+bool IsKey(const InputReport& input, char upper) { return input.character == upper || input.character == upper + 32; }
 
 }  // namespace
 

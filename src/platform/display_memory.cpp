@@ -22,7 +22,8 @@ constexpr std::array<uint32_t, 16> MakeColourBytes() {
 constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
 }  // namespace
 
-[[gnu::always_inline]] inline void DisplayMemory::SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask) {
+[[gnu::always_inline]] inline void DisplayMemory::SetPlaneBits(std::size_t address, int plane, uint8_t bits,
+                                                               uint8_t mask) {
   // Byte p of a cell, in memory order (the cells are little-endian words).
   uint8_t& byte = reinterpret_cast<uint8_t*>(cells_.data())[address * 4 + static_cast<std::size_t>(plane)];
   byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
@@ -45,8 +46,7 @@ void DisplayMemory::SetColour(int32_t page, int x, int y, int colour) {
   ++version_;
 }
 
-void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits,
-                                   int64_t count) {
+void DisplayMemory::WritePlaneLine(int64_t line_address, int64_t x, int plane, const uint8_t* bits, int64_t count) {
   if (count <= 0 || plane < -1 || plane > 3) return;
   const int64_t byte_x = x >= 0 ? x / 8 : -((-x + 7) / 8);
   const int shift = static_cast<int>(x - byte_x * 8);
@@ -131,7 +131,8 @@ void DisplayMemory::CopyPage(int32_t page, std::vector<uint8_t>& out) const {
 
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "eight colour numbers are read as one word, the first lowest");
+static_assert(std::endian::native == std::endian::little,
+              "eight colour numbers are read as one word, the first lowest");
 
 // Eight colour numbers (the first in the lowest byte) as the four plane bytes they make, plane
 // p in byte p, the first pixel in bit 7: the 8 x 8 bit square of pixels by planes is turned
@@ -158,7 +159,6 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
   return table;
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
-
 
 // The bits of byte column `column` that hold pixels x0..x1-1 of the line.
 inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
@@ -226,7 +226,8 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
     if (from == first) Put(static_cast<std::size_t>(c.line_address + from++), first_mask, fill);
     if (to == last && to >= from) Put(static_cast<std::size_t>(c.line_address + to--), last_mask, fill);
     if (from > to) continue;
-    std::fill(&cells_[static_cast<std::size_t>(c.line_address + from)], &cells_[static_cast<std::size_t>(c.line_address + to)] + 1, fill);
+    std::fill(&cells_[static_cast<std::size_t>(c.line_address + from)],
+              &cells_[static_cast<std::size_t>(c.line_address + to)] + 1, fill);
   }
   ++version_;
 }
@@ -323,7 +324,7 @@ template <int kInner>
 void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
   if (picture.columns <= 0) return;
   const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
-  if (q * 8 + picture.shift != x) return;                            // not the picture's alignment
+  if (q * 8 + picture.shift != x) return;                           // not the picture's alignment
   const int64_t first = std::max<int64_t>(q, 0), last = std::min<int64_t>(q + picture.columns - 1, kBytesPerLine - 1);
   if (first > last) return;
   const int row_from = std::max(0, -y), row_to = std::min(picture.height, kScreenHeight - y);
@@ -340,14 +341,28 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
     const int rows = row_to - row_from;
     const int inner = static_cast<int>(k1 - k0) - 1;  // columns between the two ends
-    switch (inner) {  // the widths of the board's squares and banners, unrolled
-      case -1: PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      case 0: PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      case 1: PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      case 2: PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      case 3: PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      case 4: PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
-      default: PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask); break;
+    switch (inner) {                                  // the widths of the board's squares and banners, unrolled
+      case -1:
+        PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      case 0:
+        PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      case 1:
+        PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      case 2:
+        PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      case 3:
+        PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      case 4:
+        PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
+      default:
+        PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
+        break;
     }
     ++version_;
     return;
@@ -430,12 +445,15 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
     } else {
       const uint32_t left_mask = (0xFFu >> shift) * 0x01010101u;  // the first pattern's part of column q
       for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
-        cells[0] = (cells[0] & ~left_mask) | (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
+        cells[0] = (cells[0] & ~left_mask) |
+                   (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
         for (int k = 1; k < count; ++k) {
-          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) | (row_patterns[k * column_step] >> shift)));
+          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) |
+                                                  (row_patterns[k * column_step] >> shift)));
         }
-        cells[count] = (cells[count] & left_mask) |
-                       (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
+        cells[count] =
+            (cells[count] & left_mask) |
+            (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
       }
     }
     ++version_;
@@ -458,7 +476,8 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
     // The columns that take both their patterns from the text, and those at its ends.
     const int64_t whole_from = std::max(c.from, q + (shift == 0 ? 0 : 1)), whole_to = std::min(c.to, q + count - 1);
     for (int64_t column = c.from; column <= c.to && column < whole_from; ++column) {
-      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)),
+          funnel(inside(column - q - 1), inside(column - q)));
     }
     if (whole_from <= whole_to) {
       uint32_t* cell = &cells_[static_cast<std::size_t>(c.line_address + whole_from)];
@@ -473,7 +492,8 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
           }
         } else {
           for (int64_t i = 0; i < n; ++i) {
-            const auto set = static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift));
+            const auto set = static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) |
+                                                  (pattern_at[i * column_step] >> shift));
             const uint32_t spread_set = set * 0x01010101u;
             cell[i] = (spread_set & on) | (~spread_set & off);
           }
@@ -482,12 +502,16 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
         for (int64_t i = 0; i < n; ++i) put(whole_from + i, pattern_at[i * column_step], 0xFF);
       } else {
         for (int64_t i = 0; i < n; ++i) {
-          put(whole_from + i, static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) | (pattern_at[i * column_step] >> shift)), 0xFF);
+          put(whole_from + i,
+              static_cast<uint8_t>((pattern_at[(i - 1) * column_step] << (8 - shift)) |
+                                   (pattern_at[i * column_step] >> shift)),
+              0xFF);
         }
       }
     }
     for (int64_t column = std::max(whole_to + 1, whole_from); column <= c.to; ++column) {
-      put(column, funnel(pattern(column - q - 1), pattern(column - q)), funnel(inside(column - q - 1), inside(column - q)));
+      put(column, funnel(pattern(column - q - 1), pattern(column - q)),
+          funnel(inside(column - q - 1), inside(column - q)));
     }
   }
   if (drawn) ++version_;

@@ -31,8 +31,8 @@ void ReadColours(const DisplayMemory& memory, int32_t page, int x, int y, uint8_
   }
 }
 
-void DrawPatterns(DisplayMemory& memory, int32_t page, int x, int y, const uint8_t* patterns, int count,
-                  int on_colour, int off_colour) {
+void DrawPatterns(DisplayMemory& memory, int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
+                  int off_colour) {
   for (int k = 0; k < count; ++k) {
     for (int i = 0; i < 8; ++i) {
       const int64_t px = static_cast<int64_t>(x) + 8 * k + i;
@@ -46,7 +46,8 @@ void DrawPatterns(DisplayMemory& memory, int32_t page, int x, int y, const uint8
 void CopyPage(const DisplayMemory& memory, int32_t page, std::vector<uint8_t>& out) {
   out.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) out[static_cast<std::size_t>(y) * kScreenWidth + x] = memory.Colour(page, x, y);
+    for (int x = 0; x < kScreenWidth; ++x)
+      out[static_cast<std::size_t>(y) * kScreenWidth + x] = memory.Colour(page, x, y);
   }
 }
 

@@ -56,8 +56,8 @@ class GameFiles {
   // business). Whatever an earlier run left at `temp_name` does not stand in the way: a plain
   // file or an empty directory there is removed; anything else is left alone and the bytes go
   // through a name of this run's own instead. Links are never followed.
-  bool ReplaceAtomically(std::string_view name, std::string_view temp_name,
-                         std::span<const uint8_t> bytes, std::string* error) const;
+  bool ReplaceAtomically(std::string_view name, std::string_view temp_name, std::span<const uint8_t> bytes,
+                         std::string* error) const;
 
   // Keeps the file `name` as it is now under `aside_name` as well (a hard link where the file
   // system has them, else a copy of `bytes`), so that a rewrite of `name` does not lose it.

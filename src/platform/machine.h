@@ -60,8 +60,8 @@ class Machine {
   // A colour of -1 is transparent. Cells off the page are not drawn.
   void TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background);
   void TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background);
-  void DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour,
-                     int16_t fill_colour, int16_t border_height, int16_t border_width);
+  void DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour, int16_t fill_colour,
+                     int16_t border_height, int16_t border_width);
 
   // ---- Screen modes and the text screen -------------------------------------------------
   void SetGraphicsMode();  // 640 x 350 x 16; the 8 x 14 font becomes current

@@ -106,8 +106,7 @@ const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.colours.size() < static_cast<size_t>(image.width) * image.height) {
+  if (image.width <= 0 || image.height <= 0 || image.colours.size() < static_cast<size_t>(image.width) * image.height) {
     return;
   }
   display_.PutPlaced(kPage0, Placed(image, ((x % 8) + 8) % 8), x, y);
@@ -140,21 +139,24 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const int height = font_height_;
   uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
   for (int k = 0; k < count; ++k) {
-    const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * height;
+    const uint8_t* glyph =
+        font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * height;
     std::memcpy(patterns + static_cast<size_t>(k) * height, glyph, static_cast<size_t>(height));
   }
   display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, height, 1, height, on, off);
 }
 
 void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background) {
-  TextAtPixel(text, static_cast<int16_t>((column - 1) * 8), static_cast<int16_t>((row - 1) * font_height_),
-              foreground, background);
+  TextAtPixel(text, static_cast<int16_t>((column - 1) * 8), static_cast<int16_t>((row - 1) * font_height_), foreground,
+              background);
 }
 
-void Machine::DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour,
-                            int16_t fill_colour, int16_t border_height, int16_t border_width) {
+void Machine::DrawFramedBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t border_colour, int16_t fill_colour,
+                            int16_t border_height, int16_t border_width) {
   // Only the page's own pixels can change, so a huge box costs no more than the screen.
-  auto fill = [&](int ax, int ay, int bx, int by, int colour) { display_.FillRect(draw_page_, ax, ay, bx, by, colour & 15); };
+  auto fill = [&](int ax, int ay, int bx, int by, int colour) {
+    display_.FillRect(draw_page_, ax, ay, bx, by, colour & 15);
+  };
   if (fill_colour >= 0) fill(x1, y1, x2, y2, fill_colour);
   const int t = border_height, w = border_width;
   if (t != 0) {

@@ -13,7 +13,9 @@ class MouseDriver {
 
   // The driver's services.
   int16_t Detect();  // resets the driver; 0 when there is no mouse
-  void Show() { if (visibility_ < 0) ++visibility_; }
+  void Show() {
+    if (visibility_ < 0) ++visibility_;
+  }
   void Hide() { --visibility_; }
   bool Visible() const { return visibility_ == 0; }
   int Visibility() const { return visibility_; }

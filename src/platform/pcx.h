@@ -18,9 +18,9 @@ int DecodePcx(std::span<const uint8_t> file, DisplayMemory& memory, int32_t page
 
 // A picture file decoded into what it puts in display memory, to be put again.
 struct DecodedPcx {
-  int result = -2;          // what DecodePcx returns for the file
+  int result = -2;  // what DecodePcx returns for the file
   int bytes_per_line = 0;
-  int64_t rows = 0;         // whole rows: every plane line there
+  int64_t rows = 0;             // whole rows: every plane line there
   std::vector<uint32_t> cells;  // rows x bytes_per_line, plane p's byte in byte p
   struct Line {
     int plane;  // -1 for a two-colour picture's line, which goes to all four planes

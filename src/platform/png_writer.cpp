@@ -25,8 +25,8 @@ bool WritePng(const std::filesystem::path& path, int width, int height, bool ind
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[16];
   if (indexed) {
     for (int i = 0; i < 16; ++i) {
@@ -47,8 +47,8 @@ bool WritePng(const std::filesystem::path& path, int width, int height, bool ind
 
 }  // namespace
 
-bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     std::span<const uint8_t> colours, std::string* error) {
+bool WriteIndexedPng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> colours,
+                     std::string* error) {
   std::vector<uint8_t> data(colours.begin(), colours.end());
   for (auto& c : data) c &= 15;
   std::vector<png_bytep> rows(height);

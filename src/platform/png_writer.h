@@ -13,10 +13,10 @@ namespace korvane {
 extern const std::array<uint32_t, 16> kEgaPalette;
 
 // Writes width x height colour numbers as an indexed PNG. Returns false with `error` set.
-bool WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     std::span<const uint8_t> colours, std::string* error = nullptr);
+bool WriteIndexedPng(const std::filesystem::path& path, int width, int height, std::span<const uint8_t> colours,
+                     std::string* error = nullptr);
 // Writes width x height 0xRRGGBB pixels as an RGB PNG.
-bool WriteRgbPng(const std::filesystem::path& path, int width, int height,
-                 std::span<const uint32_t> pixels, std::string* error = nullptr);
+bool WriteRgbPng(const std::filesystem::path& path, int width, int height, std::span<const uint32_t> pixels,
+                 std::string* error = nullptr);
 
 }  // namespace korvane

@@ -25,10 +25,26 @@ int64_t Cycles(double ticks) {
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}
-  bool Done() { SkipBlanks(); return pos_ >= text_.size(); }
-  char Peek() { SkipBlanks(); return pos_ < text_.size() ? Upper(text_[pos_]) : '\0'; }
-  char Take() { const char c = Peek(); if (pos_ < text_.size()) ++pos_; return c; }
-  bool TakeIf(char c) { if (Peek() == c) { ++pos_; return true; } return false; }
+  bool Done() {
+    SkipBlanks();
+    return pos_ >= text_.size();
+  }
+  char Peek() {
+    SkipBlanks();
+    return pos_ < text_.size() ? Upper(text_[pos_]) : '\0';
+  }
+  char Take() {
+    const char c = Peek();
+    if (pos_ < text_.size()) ++pos_;
+    return c;
+  }
+  bool TakeIf(char c) {
+    if (Peek() == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
   // A decimal number, or -1 when none follows.
   long Number() {
     SkipBlanks();
@@ -43,7 +59,9 @@ class Reader {
 
  private:
   static char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-  void SkipBlanks() { while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_; }
+  void SkipBlanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
   std::string_view text_;
   size_t pos_ = 0;
 };
@@ -69,10 +87,18 @@ std::vector<MusicNote> ParseMusic(std::string_view text, MusicState& state) {
     if (c >= 'A' && c <= 'G') {
       int semitone = kSemitone[c - 'A'];
       int octave = state.octave;
-      if (in.TakeIf('#') || in.TakeIf('+')) ++semitone;
-      else if (in.TakeIf('-')) --semitone;
-      if (semitone < 0) { semitone += 12; --octave; }
-      if (semitone > 11) { semitone -= 12; ++octave; }
+      if (in.TakeIf('#') || in.TakeIf('+'))
+        ++semitone;
+      else if (in.TakeIf('-'))
+        --semitone;
+      if (semitone < 0) {
+        semitone += 12;
+        --octave;
+      }
+      if (semitone > 11) {
+        semitone -= 12;
+        ++octave;
+      }
       long length = in.Number();
       if (length < 1 || length > 64) length = state.length;
       int dots = 0;
@@ -117,12 +143,23 @@ std::vector<MusicNote> ParseMusic(std::string_view text, MusicState& state) {
       if (n >= 32 && n <= 255) state.tempo = static_cast<int>(n);
     } else if (c == 'M') {
       switch (in.Take()) {
-        case 'B': state.background = true; break;
-        case 'F': state.background = false; break;
-        case 'N': state.style_eighths = 7; break;
-        case 'L': state.style_eighths = 8; break;
-        case 'S': state.style_eighths = 6; break;
-        default: break;
+        case 'B':
+          state.background = true;
+          break;
+        case 'F':
+          state.background = false;
+          break;
+        case 'N':
+          state.style_eighths = 7;
+          break;
+        case 'L':
+          state.style_eighths = 8;
+          break;
+        case 'S':
+          state.style_eighths = 6;
+          break;
+        default:
+          break;
       }
     }
     // Anything else is not music: skipped.

@@ -27,18 +27,18 @@ struct SoundSegment {
 
 // The persistent state of the music notation (octave, length, tempo, style, fore/background).
 struct MusicState {
-  int octave = 4;        // "O": 0..6
-  int length = 4;        // "L": 1..64
-  int tempo = 120;       // "T": quarter notes a minute, 32..255
-  int style_eighths = 7; // "MN" 7/8 sounding, "ML" 8/8, "MS" 6/8
+  int octave = 4;         // "O": 0..6
+  int length = 4;         // "L": 1..64
+  int tempo = 120;        // "T": quarter notes a minute, 32..255
+  int style_eighths = 7;  // "MN" 7/8 sounding, "ML" 8/8, "MS" 6/8
   bool background = false;
 };
 
 // One note or pause parsed from a music string.
 struct MusicNote {
-  double freq_hz = 0;       // 0 for a pause
+  double freq_hz = 0;  // 0 for a pause
   double duration_ticks = 0;
-  double sound_ticks = 0;   // the sounding part
+  double sound_ticks = 0;  // the sounding part
 };
 
 // Parses `text` in the music notation, updating `state`; plays what it can of a malformed
@@ -79,8 +79,8 @@ class Speaker {
   std::vector<SoundSegment> SegmentsBetween(int64_t from_cycles, int64_t to_cycles) const;
 
  private:
-  void Forget(int64_t now_cycles);    // what ended more than kKeepCycles before now
-  void Queue(SoundSegment segment);   // kept, and told to the listener
+  void Forget(int64_t now_cycles);   // what ended more than kKeepCycles before now
+  void Queue(SoundSegment segment);  // kept, and told to the listener
 
   mutable std::mutex mutex_;
   std::deque<SoundSegment> segments_;

@@ -46,7 +46,8 @@ void SplitAttribute(int attribute, int16_t& foreground, int16_t& background) {
 }
 
 std::string NumberText(long value) {
-  const unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  const unsigned long magnitude =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   return (value < 0 ? "-" : " ") + std::to_string(magnitude);
 }
 

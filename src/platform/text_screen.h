@@ -19,7 +19,7 @@ class TextScreen {
   void Print(std::string_view text);   // at the cursor, then to the start of the next line
   char At(int row, int column) const;  // from 1
   uint8_t AttributeAt(int row, int column) const;
-  std::string Row(int row) const;      // 80 characters
+  std::string Row(int row) const;  // 80 characters
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
   uint64_t Version() const { return version_; }

@@ -7,17 +7,17 @@ namespace korvane {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 350;
-constexpr int kBytesPerLine = 80;        // one plane byte covers 8 neighbouring pixels
-constexpr int kPlaneBytes = 65536;       // each of the four EGA planes
-constexpr int32_t kPage0 = 0;            // the two display pages, as byte offsets
+constexpr int kBytesPerLine = 80;   // one plane byte covers 8 neighbouring pixels
+constexpr int kPlaneBytes = 65536;  // each of the four EGA planes
+constexpr int32_t kPage0 = 0;       // the two display pages, as byte offsets
 constexpr int32_t kPage1 = 30000;
 
 // The system clock: the timer chip's 1193182 Hz input divided by 65536, about 18.2065 ticks a second.
 constexpr int64_t kPitHz = 1193182;
 constexpr int64_t kCyclesPerTick = 65536;
 constexpr double kTicksPerSecond = static_cast<double>(kPitHz) / kCyclesPerTick;
-constexpr double kFramesPerSecond = 60.0;     // one vertical retrace a display frame
-constexpr double kLinesPerSecond = 21850.0;   // horizontal scan rate of the 350-line mode
+constexpr double kFramesPerSecond = 60.0;    // one vertical retrace a display frame
+constexpr double kLinesPerSecond = 21850.0;  // horizontal scan rate of the 350-line mode
 
 // A keystroke as the BIOS keyboard buffer holds it.
 struct Keystroke {

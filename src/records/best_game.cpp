@@ -45,9 +45,8 @@ void EnterBestGame(Game& g) {
   if (initials.empty()) initials = "???";
   initials.resize(3, ' ');
 
-  const bool stored = RewriteScoreFile(g, [&](ScoreTable& table) {
-    StoreBestGame(table, g.BoardNumber, g.counts.blue, initials);
-  });
+  const bool stored =
+      RewriteScoreFile(g, [&](ScoreTable& table) { StoreBestGame(table, g.BoardNumber, g.counts.blue, initials); });
   if (!stored) ShowBestGameNotSaved(g);
   g.NewBestGame = 0;
 

@@ -22,13 +22,20 @@ GameResult DecideResult(const PieceCounts& counts) {
 
 ResultMessage MessageFor(GameResult result) {
   switch (result) {
-    case GameResult::BlueWins: return {"  YOU WON !!!", 1};
-    case GameResult::GreenWins: return {"  GREEN WINS ", 2};
-    case GameResult::RedWins: return {"   RED WINS ", 4};
-    case GameResult::TieGame: return {"   TIE GAME ", 0};
-    case GameResult::ThreeWayTie: return {"THREE WAY TIE !", 0};
-    case GameResult::RedGreenTie: return {"RED & GREEN TIE", 0};
-    case GameResult::None: break;
+    case GameResult::BlueWins:
+      return {"  YOU WON !!!", 1};
+    case GameResult::GreenWins:
+      return {"  GREEN WINS ", 2};
+    case GameResult::RedWins:
+      return {"   RED WINS ", 4};
+    case GameResult::TieGame:
+      return {"   TIE GAME ", 0};
+    case GameResult::ThreeWayTie:
+      return {"THREE WAY TIE !", 0};
+    case GameResult::RedGreenTie:
+      return {"RED & GREEN TIE", 0};
+    case GameResult::None:
+      break;
   }
   return {"", 0};
 }

@@ -75,8 +75,7 @@ void DrawTable(Game& g, const ScoreTable& table) {
       return "GREEN:" + CountText(record(board).green_wins) + " %" +
              PercentageText(FieldValue(record(board).green_wins), total(board));
     });
-    DrawBlockRow(m, group, static_cast<int16_t>(r + 8), 11,
-                 [&](int board) { return "TIES :" + record(board).ties; });
+    DrawBlockRow(m, group, static_cast<int16_t>(r + 8), 11, [&](int board) { return "TIES :" + record(board).ties; });
   }
 }
 

@@ -144,7 +144,8 @@ bool MendNumber(std::string& field) {
 }
 
 std::string LineRange(size_t first, size_t last) {
-  return first == last ? "line " + std::to_string(first) : "lines " + std::to_string(first) + " to " + std::to_string(last);
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last);
 }
 
 }  // namespace
@@ -220,13 +221,22 @@ bool CountResult(ScoreTable& table, int board, GameResult result, int blue_count
   // A counter stops at the largest 16-bit value instead of turning negative.
   auto grow = [](int& counter) { counter = std::min(counter + 1, 32767); };
   switch (result) {
-    case GameResult::BlueWins: grow(blue); break;
-    case GameResult::RedWins: grow(red); break;
-    case GameResult::GreenWins: grow(green); break;
+    case GameResult::BlueWins:
+      grow(blue);
+      break;
+    case GameResult::RedWins:
+      grow(red);
+      break;
+    case GameResult::GreenWins:
+      grow(green);
+      break;
     case GameResult::TieGame:
     case GameResult::ThreeWayTie:
-    case GameResult::RedGreenTie: grow(ties); break;
-    case GameResult::None: break;
+    case GameResult::RedGreenTie:
+      grow(ties);
+      break;
+    case GameResult::None:
+      break;
   }
   r.blue_wins = CounterText(blue);
   r.red_wins = CounterText(red);

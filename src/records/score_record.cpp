@@ -88,9 +88,8 @@ bool RewriteScoreFile(Game& g, const std::function<void(ScoreTable&)>& change) {
 void RecordResult(Game& g) {
   g.NewBestGame = 0;
   bool new_best = false;
-  const bool stored = RewriteScoreFile(g, [&](ScoreTable& table) {
-    new_best = CountResult(table, g.BoardNumber, g.result, g.counts.blue);
-  });
+  const bool stored = RewriteScoreFile(
+      g, [&](ScoreTable& table) { new_best = CountResult(table, g.BoardNumber, g.result, g.counts.blue); });
   if (!stored) {
     ShowScoreNotSaved(g);
     return;

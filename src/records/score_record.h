@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "state/game.h"
 #include "records/score_file.h"
+#include "state/game.h"
 
 namespace korvane {
 

@@ -18,9 +18,15 @@ enum class Picture : int {
   BluePiece,
   BestMarker,
   Empty,
-  BlueFrame1, BlueFrame2, BlueFrame3,
-  RedFrame1, RedFrame2, RedFrame3,
-  GreenFrame1, GreenFrame2, GreenFrame3,
+  BlueFrame1,
+  BlueFrame2,
+  BlueFrame3,
+  RedFrame1,
+  RedFrame2,
+  RedFrame3,
+  GreenFrame1,
+  GreenFrame2,
+  GreenFrame3,
 };
 constexpr int kSquarePictureCount = 16;
 

@@ -76,8 +76,7 @@ void DrawShadow(Machine& m, const Window& w, int16_t foreground, int16_t backgro
 
 void PopUpWindow(Machine& m, int16_t& top, int16_t& left, int16_t& bottom, int16_t& right, int16_t& style,
                  int16_t& foreground, int16_t& background, int16_t& explode, int16_t& shadow,
-                 int16_t& shadow_foreground, int16_t& shadow_background, int16_t& title_colour,
-                 std::string& title) {
+                 int16_t& shadow_foreground, int16_t& shadow_background, int16_t& title_colour, std::string& title) {
   if (style < 0 || style > 4) style = 0;
   const Window target{top, left, bottom, right};
 
@@ -101,8 +100,8 @@ void PopUpWindow(Machine& m, int16_t& top, int16_t& left, int16_t& bottom, int16
       const bool reached =
           w.top == target.top && w.left == target.left && w.bottom == target.bottom && w.right == target.right;
       // A window given with its sides reversed can never be reached: stop once nothing moves.
-      const bool stuck = w.top == before.top && w.left == before.left && w.bottom == before.bottom &&
-                         w.right == before.right;
+      const bool stuck =
+          w.top == before.top && w.left == before.left && w.bottom == before.bottom && w.right == before.right;
       if (reached || stuck) break;
     }
   }

@@ -8,9 +8,9 @@
 
 namespace korvane {
 
-inline void Click(Machine& m) { m.Tone(100, 0.1); }          // callers test the switch
-inline void CaptureClick(Machine& m) { m.Tone(200, 0.3); }   // also the can't-move click
-inline void Beep(Machine& m, int16_t sound_off) {            // tests the switch itself
+inline void Click(Machine& m) { m.Tone(100, 0.1); }         // callers test the switch
+inline void CaptureClick(Machine& m) { m.Tone(200, 0.3); }  // also the can't-move click
+inline void Beep(Machine& m, int16_t sound_off) {           // tests the switch itself
   if (sound_off == 0) m.Tone(200, 0.1);
 }
 // Plays the music string unless the sound is off.

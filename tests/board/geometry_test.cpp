@@ -27,15 +27,15 @@ TEST(BoardGeometry, SquareAtPixelUsesStrictInequalities) {
   struct Case {
     int x, y, column, row;
   } cases[] = {
-      {43, 70, 0, 1},     // on column 1's left line: no column
-      {44, 70, 1, 1},     // just inside the first square
-      {586, 321, 16, 11}, // the board's last pixel
-      {588, 100, 17, 2},  // the search runs on to column 17
-      {77, 100, 0, 2},    // on the line between columns 1 and 2
-      {100, 58, 2, 0},    // on row 1's top line
-      {100, 322, 2, 0},   // below the board
-      {100, 82, 2, 0},    // on the line between rows 1 and 2
-      {621, 100, 0, 2},   // ColumnX(18) itself
+      {43, 70, 0, 1},      // on column 1's left line: no column
+      {44, 70, 1, 1},      // just inside the first square
+      {586, 321, 16, 11},  // the board's last pixel
+      {588, 100, 17, 2},   // the search runs on to column 17
+      {77, 100, 0, 2},     // on the line between columns 1 and 2
+      {100, 58, 2, 0},     // on row 1's top line
+      {100, 322, 2, 0},    // below the board
+      {100, 82, 2, 0},     // on the line between rows 1 and 2
+      {621, 100, 0, 2},    // ColumnX(18) itself
       {0, 0, 0, 0},
   };
   for (const Case& c : cases) {

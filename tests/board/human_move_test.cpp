@@ -91,12 +91,17 @@ TEST(CaptureWalk, ReadsEachDirectionAtItsSamplePoints) {
         }
         bool read = false;
         switch (reads[d]) {
-          case SideOnly: read = side; break;
-          case SideThenMain: read = side ? square == 1 : true; break;
-          case MainOnly: read = !side; break;
+          case SideOnly:
+            read = side;
+            break;
+          case SideThenMain:
+            read = side ? square == 1 : true;
+            break;
+          case MainOnly:
+            read = !side;
+            break;
         }
-        EXPECT_EQ(CaptureWalk(s.g, 8, 6, kDirections[d], kBlueColour, kRedColour, kGreenColour, false),
-                  read ? 0 : 2);
+        EXPECT_EQ(CaptureWalk(s.g, 8, 6, kDirections[d], kBlueColour, kRedColour, kGreenColour, false), read ? 0 : 2);
       }
     }
   }

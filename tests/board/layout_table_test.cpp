@@ -13,8 +13,8 @@ struct StartCounts {
 };
 
 TEST(LayoutTable, EachStoredBoardHoldsItsStartingPieces) {
-  const StartCounts expected[kStoredBoards] = {
-      {8, 8, 8, 9}, {6, 6, 6, 10}, {6, 6, 6, 0}, {10, 10, 10, 26}, {0, 0, 0, 16}, {0, 0, 0, 16}};
+  const StartCounts expected[kStoredBoards] = {{8, 8, 8, 9},     {6, 6, 6, 10}, {6, 6, 6, 0},
+                                               {10, 10, 10, 26}, {0, 0, 0, 16}, {0, 0, 0, 16}};
   for (int board = 0; board < kStoredBoards; ++board) {
     StartCounts got{};
     for (const auto& column : kLayoutTable[board])
@@ -51,7 +51,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
   // B BLUE, R RED, G GREEN, # blocked, . empty.
   using Picture = std::array<const char*, 11>;
   const Picture boards[kStoredBoards] = {
-      {{  // board 1
+      {{
+          // board 1
           "................",
           ".#.....#......#.",
           "................",
@@ -64,7 +65,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
           ".#.....#......#.",
           "................",
       }},
-      {{  // board 2
+      {{
+          // board 2
           "................",
           "................",
           "..#..........#..",
@@ -77,7 +79,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
           "................",
           "................",
       }},
-      {{  // board 3
+      {{
+          // board 3
           "................",
           "................",
           "..BRG...........",
@@ -90,7 +93,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
           "................",
           "................",
       }},
-      {{  // board 4
+      {{
+          // board 4
           "##............##",
           "##............##",
           ".....BRG.GBR....",
@@ -103,7 +107,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
           "##............##",
           "##............##",
       }},
-      {{  // board 5
+      {{
+          // board 5
           ".......##.......",
           ".......##.......",
           "................",
@@ -116,7 +121,8 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
           ".......##.......",
           ".......##.......",
       }},
-      {{  // board 6
+      {{
+          // board 6
           "...#........#...",
           "..#..........#..",
           ".#............#.",
@@ -135,10 +141,18 @@ TEST(LayoutTable, MatchesTheBoardsRowByRow) {
       for (int column = 0; column < 16; ++column) {
         int want = 0;
         switch (boards[board][row][column]) {
-          case 'B': want = 1; break;
-          case 'R': want = 4; break;
-          case 'G': want = 2; break;
-          case '#': want = 8; break;
+          case 'B':
+            want = 1;
+            break;
+          case 'R':
+            want = 4;
+            break;
+          case 'G':
+            want = 2;
+            break;
+          case '#':
+            want = 8;
+            break;
         }
         EXPECT_EQ(kLayoutTable[board][column][row], want)
             << "board " << board + 1 << " column " << column + 1 << " row " << row + 1;

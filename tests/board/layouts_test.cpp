@@ -35,7 +35,7 @@ Tally CountBoard(const BoardScene& s) {
 }
 
 TEST(LayBoard, EveryBoardStartsWithItsPieces) {
-  const Tally expected[7] = {{8, 8, 8, 9, 0},       {6, 6, 6, 10, 0},  {6, 6, 6, 0, 0},   {10, 10, 10, 26, 0},
+  const Tally expected[7] = {{8, 8, 8, 9, 0},     {6, 6, 6, 10, 0},    {6, 6, 6, 0, 0},    {10, 10, 10, 26, 0},
                              {12, 12, 12, 16, 0}, {12, 12, 12, 16, 0}, {12, 12, 12, 12, 0}};
   for (int board = 1; board <= 7; ++board) {
     for (double start : {12 * 3600.0, 100.5, 80000.0}) {

@@ -75,7 +75,8 @@ TEST(CaptureCount, IsTheSumOfTheEightWalks) {
     for (int column = 0; column <= 17; ++column) {
       for (int row = 0; row <= 12; ++row) {
         int sum = 0;
-        for (Direction d : kDirections) sum += CaptureWalk(s.g, column, row, d, side.mover, side.rival_a, side.rival_b, false);
+        for (Direction d : kDirections)
+          sum += CaptureWalk(s.g, column, row, d, side.mover, side.rival_a, side.rival_b, false);
         ASSERT_EQ(CaptureCount(s.g, column, row, side.mover, side.rival_a, side.rival_b), sum)
             << "mover " << side.mover << " at (" << column << "," << row << ")";
         if (sum > 0) ++capturing;

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 2) Put(dir / "KORVANE.SAV", input.ConsumeRandomLengthString(900));
   const uint32_t clock = input.ConsumeIntegral<uint32_t>();
   const auto before = test::FilesIn(dir);
-  const std::string script =
-      test::RandomPlayerScript([&input] { return input.remaining_bytes() ? input.ConsumeIntegral<uint8_t>() : -1; }, 200);
+  const std::string script = test::RandomPlayerScript(
+      [&input] { return input.remaining_bytes() ? input.ConsumeIntegral<uint8_t>() : -1; }, 200);
 
   AutomationOptions options;
   options.game_dir = dir;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "backends/headless/automation_driver.h"
-#include "support/board_scene.h"
 #include "game/program_start.h"
+#include "support/board_scene.h"
 
 namespace korvane {
 namespace {
@@ -54,7 +54,8 @@ TEST(Script, BoardThreeThroughSeveralRoundsOfAllThreePlayers) {
     const auto from = static_cast<int64_t>(before->at_ticks * kCyclesPerTick);
     const auto to = static_cast<int64_t>(after->at_ticks * kCyclesPerTick);
     int end_notes = 0;
-    for (const Sound& s : sounds) end_notes += s.is_note && s.music == "MBO1L20A" && s.start_cycles >= from && s.start_cycles < to;
+    for (const Sound& s : sounds)
+      end_notes += s.is_note && s.music == "MBO1L20A" && s.start_cycles >= from && s.start_cycles < to;
     EXPECT_EQ(end_notes, 2);
   }
 }

@@ -3,9 +3,9 @@
 
 #include <set>
 
+#include "game/game_flow.h"
 #include "support/board_scene.h"
 #include "support/same_pixels.h"
-#include "game/game_flow.h"
 
 namespace korvane {
 namespace {
@@ -89,12 +89,14 @@ TEST(FirstPlayerDraw, EndsOnEachPlayerAndTheTurnOrderFollows) {
     // The frames in between show the order: RED, then GREEN, then BLUE.
     std::vector<int> order;
     for (const auto& [cycles, who] : frames) {
-      if (cycles > clicks.back() + 3 * kTick && cycles <= blue_at && who > 0 && (order.empty() || order.back() != who)) {
+      if (cycles > clicks.back() + 3 * kTick && cycles <= blue_at && who > 0 &&
+          (order.empty() || order.back() != who)) {
         order.push_back(who);
       }
     }
-    const std::vector<int> expected_order = drawn == 2 ? std::vector<int>{2, 3} : drawn == 3 ? std::vector<int>{3}
-                                                                                            : std::vector<int>{};
+    const std::vector<int> expected_order = drawn == 2   ? std::vector<int>{2, 3}
+                                            : drawn == 3 ? std::vector<int>{3}
+                                                         : std::vector<int>{};
     EXPECT_EQ(order, expected_order) << "drawn " << drawn;
     EXPECT_TRUE(YellowFrame(PageCopy(s.M(), kPage0)) == 1);
   }
@@ -307,7 +309,7 @@ TEST(TurnCycle, AllThreeStuckEndsTheGame) {
   const auto play_again = SheetBlock(s.Dir().Path(), 43, 154, 178, 201);
   auto asked = [&](ScenarioMachine& m) { return PageHasBlock(PageCopy(m, kPage0), play_again, 247, 178); };
   s.Until(asked, [](ScenarioMachine& m) { m.TypeKey({' ', 57}); });  // past the announcement
-  s.Then([](ScenarioMachine& m) { m.TypeKey({'x', 45}); });           // ignored
+  s.Then([](ScenarioMachine& m) { m.TypeKey({'x', 45}); });          // ignored
   s.Then([&](ScenarioMachine& m) {
     EXPECT_TRUE(asked(m));
     m.TypeKey({'n', 49});
@@ -545,7 +547,7 @@ TEST(KeysAndMouse, SwitchingWithinOneTurnNeverLeavesTheBoxDrawn) {
   s.Arrow(72);
   s.Then([](ScenarioMachine& m) {
     EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 12, 9));  // under the pointer, where it went
-    m.TypeKey({'p', 25});  // the hint with the box up: the box is put back afterwards
+    m.TypeKey({'p', 25});                            // the hint with the box up: the box is put back afterwards
   });
   s.Then([](ScenarioMachine& m) {
     EXPECT_TRUE(BoxAt(PageCopy(m, kPage0), 12, 9));

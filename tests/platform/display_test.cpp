@@ -116,8 +116,8 @@ TEST_F(DisplayTest, CutAndPutImageCopyExactly) {
   };
   const Case cases[] = {{43, 58, 77, 82}, {0, 0, 301, 7}, {3, 5, 0, 326}, {606, 326, 8, 8}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.from_x) + "," + std::to_string(c.from_y) + " to " + std::to_string(c.to_x) +
-                 "," + std::to_string(c.to_y));
+    SCOPED_TRACE(std::to_string(c.from_x) + "," + std::to_string(c.from_y) + " to " + std::to_string(c.to_x) + "," +
+                 std::to_string(c.to_y));
     PaintPattern(kPage0);
     const PieceImage image = m_.CutImage(c.from_x, c.from_y, c.from_x + 33, c.from_y + 23);
     ASSERT_EQ(image.width, 34);

@@ -59,14 +59,14 @@ TEST_F(GameDir, FileExists) {
       {"KORVANE.OV1", -1},
       {"EMPTY", -1},
       {"", 0},
-      {"KORVANE.OV3", 0},                         // missing
-      {"KORVANE.OV2", 0},                         // a directory is no file
-      {"KORVANE.OV0", 0},                         // nor is a pipe
-      {"korvane.ov1", 0},                         // the name as written
+      {"KORVANE.OV3", 0},  // missing
+      {"KORVANE.OV2", 0},  // a directory is no file
+      {"KORVANE.OV0", 0},  // nor is a pipe
+      {"korvane.ov1", 0},  // the name as written
       {long_name, -1},
-      {long_name + "EXTRA", -1},                  // only the first 79 characters count
-      {std::string(80, 'M'), 0},                  // cut to 79, which is not there
-      {std::string("KORVANE.OV1\0X", 13), -1},    // the name ends at a zero character
+      {long_name + "EXTRA", -1},                // only the first 79 characters count
+      {std::string(80, 'M'), 0},                // cut to 79, which is not there
+      {std::string("KORVANE.OV1\0X", 13), -1},  // the name ends at a zero character
       {std::string("\0KORVANE.OV1", 12), 0},
       {".", 0},
       {"..", 0},

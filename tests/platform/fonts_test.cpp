@@ -22,9 +22,15 @@ class FontTest : public ::testing::TestWithParam<int> {
   FontTest() : machine_(".") {
     machine_.SetGraphicsMode();
     switch (GetParam()) {
-      case 8: machine_.SelectFont8x8(); break;
-      case 14: machine_.SelectFont8x14(); break;
-      default: machine_.SelectFont8x16(); break;
+      case 8:
+        machine_.SelectFont8x8();
+        break;
+      case 14:
+        machine_.SelectFont8x14();
+        break;
+      default:
+        machine_.SelectFont8x16();
+        break;
     }
   }
   int H() const { return GetParam(); }
@@ -46,9 +52,7 @@ TEST_P(FontTest, EveryCharacterButTheBlanksShowsSomething) {
   }
 }
 
-TEST_P(FontTest, FontHeightIsTheSelectedOne) {
-  EXPECT_EQ(machine_.FontHeight(), H());
-}
+TEST_P(FontTest, FontHeightIsTheSelectedOne) { EXPECT_EQ(machine_.FontHeight(), H()); }
 
 // Two characters side by side: the rows lit at the left one's last column must be exactly the
 // rows lit at the right one's first column, so a frame runs on without a gap or a step.
@@ -145,13 +149,15 @@ TEST(GlyphSheet, ShowsEveryCharacterInEveryFont) {
     // Window frames in both line styles, drawn cell against cell as the pop-up windows draw them.
     const std::vector<std::string> frames = {
         "\xDA\xC4\xC4\xC2\xC4\xBF \xC9\xCD\xCD\xCB\xCD\xBB \xD5\xCD\xB8 \xD6\xC4\xB7",
-        "\xB3" "AB" "\xB3 \xB3 \xBA\xB0\xB1\xBA\xB2\xBA \xB3 \xB3 \xBA \xBA",
+        "\xB3"
+        "AB"
+        "\xB3 \xB3 \xBA\xB0\xB1\xBA\xB2\xBA \xB3 \xB3 \xBA \xBA",
         "\xC3\xC4\xC4\xC5\xC4\xB4 \xCC\xCD\xCD\xCE\xCD\xB9 \xC6\xCD\xB5 \xC7\xC4\xB6",
         "\xC0\xC4\xC4\xC1\xC4\xD9 \xC8\xCD\xCD\xCA\xCD\xBC \xD4\xCD\xBE \xD3\xC4\xBD",
     };
     const int frames_top = grid_top + pitch_y * 16 + 2;
-    const std::vector<int> shown = (kScreenHeight - frames_top) / h >= 4 ? std::vector<int>{0, 1, 2, 3}
-                                                                          : std::vector<int>{0, 3};
+    const std::vector<int> shown =
+        (kScreenHeight - frames_top) / h >= 4 ? std::vector<int>{0, 1, 2, 3} : std::vector<int>{0, 3};
     for (size_t r = 0; r < shown.size(); ++r) {
       machine.TextAtPixel(frames[shown[r]], static_cast<int16_t>(x0 + 12),
                           static_cast<int16_t>(frames_top + h * static_cast<int>(r)), 14, 1);

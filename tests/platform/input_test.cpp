@@ -200,8 +200,8 @@ TEST(MouseCursor, CounterNeverRisesAboveZero) {
     bool show;
     int counter;
     bool visible;
-  } steps[] = {{true, 0, true}, {true, 0, true}, {false, -1, false}, {false, -2, false},
-               {true, -1, false}, {true, 0, true}, {true, 0, true}, {false, -1, false}};
+  } steps[] = {{true, 0, true},   {true, 0, true}, {false, -1, false}, {false, -2, false},
+               {true, -1, false}, {true, 0, true}, {true, 0, true},    {false, -1, false}};
   for (const auto& step : steps) {
     step.show ? m.MouseShow() : m.MouseHide();
     EXPECT_EQ(m.Mouse().Visibility(), step.counter);

@@ -240,8 +240,10 @@ TEST_F(PcxTest, AKeptPictureLeavesWhatDecodingItLeaves) {
         Bytes data;
         for (int i = 0; i < lines * bytes_per_line; ++i) {
           const uint8_t value = next();
-          if (value < 0x30) Append(data, 1 + value % 70, next());  // runs, some past a line's end
-          else Append(data, 1, value);
+          if (value < 0x30)
+            Append(data, 1 + value % 70, next());  // runs, some past a line's end
+          else
+            Append(data, 1, value);
         }
         files.push_back(Picture(planes, bytes_per_line, data));
         files.push_back(Picture(planes, bytes_per_line, Bytes(data.begin(), data.begin() + data.size() / 2)));

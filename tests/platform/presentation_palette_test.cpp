@@ -63,7 +63,8 @@ TEST(PresentationPalette, NamesOnTheCommandLine) {
   EXPECT_EQ(PaletteByName("contrast"), PaletteChoice::Contrast);
   EXPECT_EQ(PaletteByName("Contrast"), std::nullopt);
   EXPECT_EQ(PaletteByName(""), std::nullopt);
-  for (const PaletteChoice p : {PaletteChoice::Classic, PaletteChoice::Contrast}) EXPECT_EQ(PaletteByName(PaletteName(p)), p);
+  for (const PaletteChoice p : {PaletteChoice::Classic, PaletteChoice::Contrast})
+    EXPECT_EQ(PaletteByName(PaletteName(p)), p);
 }
 
 TEST(ColourVision, Ciede2000MatchesThePublishedPairs) {

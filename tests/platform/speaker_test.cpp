@@ -24,9 +24,9 @@ TEST(MusicNotation, Pitches) {
     const char* music;
     double hz;
   } cases[] = {
-      {"O1C", 131},  {"O1A", 220},  {"O2A", 440},  {"O3A", 880},  {"O0A", 110},  {"O6A", 7040},
-      {"O2C", 262},  {"O1E", 165},  {"O1A#", 233}, {"O1A+", 233}, {"O1B-", 233}, {"O1C#", 139},
-      {"O2C-", 247}, {"O1B+", 262}, {"O2<A", 220}, {"O1>A", 440}, {"O0<A", 110}, {"O6>A", 7040},
+      {"O1C", 131},  {"O1A", 220},  {"O2A", 440},  {"O3A", 880},  {"O0A", 110},   {"O6A", 7040},
+      {"O2C", 262},  {"O1E", 165},  {"O1A#", 233}, {"O1A+", 233}, {"O1B-", 233},  {"O1C#", 139},
+      {"O2C-", 247}, {"O1B+", 262}, {"O2<A", 220}, {"O1>A", 440}, {"O0<A", 110},  {"O6>A", 7040},
       {"N34", 440},  {"N1", 65},    {"N22", 220},  {"o1a", 220},  {"O 1 A", 220},
   };
   for (const auto& c : cases) {
@@ -48,10 +48,10 @@ TEST(MusicNotation, Lengths) {
     const char* music;
     double seconds;
   } cases[] = {
-      {"C", 0.5},       {"L1C", 2.0},      {"L20A", 0.1},   {"L8C", 0.25},   {"C8", 0.25},
-      {"L8C4", 0.5},    {"C4.", 0.75},     {"C4..", 0.875}, {"L2C.", 1.5},   {"T60C", 1.0},
-      {"T240L1C", 1.0}, {"L64C", 2.0 / 64}, {"P4", 0.5},    {"P8.", 0.375},  {"N0", 0.5},
-      {"L0C", 0.5},     {"L65C", 0.5},     {"C0", 0.5},     {"T10C", 0.5},   {"T300C", 0.5},
+      {"C", 0.5},       {"L1C", 2.0},       {"L20A", 0.1},   {"L8C", 0.25},  {"C8", 0.25},
+      {"L8C4", 0.5},    {"C4.", 0.75},      {"C4..", 0.875}, {"L2C.", 1.5},  {"T60C", 1.0},
+      {"T240L1C", 1.0}, {"L64C", 2.0 / 64}, {"P4", 0.5},     {"P8.", 0.375}, {"N0", 0.5},
+      {"L0C", 0.5},     {"L65C", 0.5},      {"C0", 0.5},     {"T10C", 0.5},  {"T300C", 0.5},
   };
   for (const auto& c : cases) {
     const auto notes = Parse(c.music);
@@ -86,9 +86,11 @@ TEST(MusicNotation, MalformedStringsPlayWhatTheyCan) {
     const char* music;
     size_t notes;
   } cases[] = {
-      {"", 0},         {"O", 0},           {"L", 0},       {"N", 0},          {"T", 0},
-      {"M", 0},        {"MX", 0},          {"O9A", 1},     {"L999999999999C", 1}, {"C#-", 1},
-      {"ZZZ A ! B", 2}, {"O1L20A;X;=", 1}, {"N85N84", 1},  {"P", 1},          {"......", 0},
+      {"", 0},       {"O", 0},         {"L", 0},
+      {"N", 0},      {"T", 0},         {"M", 0},
+      {"MX", 0},     {"O9A", 1},       {"L999999999999C", 1},
+      {"C#-", 1},    {"ZZZ A ! B", 2}, {"O1L20A;X;=", 1},
+      {"N85N84", 1}, {"P", 1},         {"......", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Parse(c.music).size(), c.notes) << c.music;
@@ -157,9 +159,9 @@ TEST(Speaker, NonsenseDurationsMakeNoEndlessSound) {
 
 TEST(Speaker, SegmentsBetweenFindsWhatOverlaps) {
   Speaker speaker;
-  speaker.Tone(0, 100, 1);                      // [0, 1) ticks
-  speaker.Tone(0, 200, 1);                      // [1, 2)
-  speaker.Tone(5 * kCyclesPerTick, 300, 1);     // [5, 6)
+  speaker.Tone(0, 100, 1);                   // [0, 1) ticks
+  speaker.Tone(0, 200, 1);                   // [1, 2)
+  speaker.Tone(5 * kCyclesPerTick, 300, 1);  // [5, 6)
   const auto middle = speaker.SegmentsBetween(kCyclesPerTick / 2, 3 * kCyclesPerTick);
   ASSERT_EQ(middle.size(), 2u);
   EXPECT_EQ(middle[0].freq_hz, 100);

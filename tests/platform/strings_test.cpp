@@ -15,8 +15,8 @@ TEST(UpperCaseInPlace, ChangesOnlyATillZ) {
   } cases[] = {
       {"aB1z", "AB1Z"},
       {"", ""},
-      {"`az{", "`AZ{"},                       // the neighbours of a and z stay
-      {"j\x84\xa4 d", "J\x84\xa4 D"},         // letters outside a..z stay
+      {"`az{", "`AZ{"},                // the neighbours of a and z stay
+      {"j\x84\xa4 d", "J\x84\xa4 D"},  // letters outside a..z stay
       {std::string("a\0b", 3), std::string("A\0B", 3)},
   };
   for (auto c : cases) {
@@ -45,7 +45,9 @@ TEST(TrimInPlace, Cases) {
       {"   ", 3, 0, ""},
       {"\t\r\n\x01", 1, 0, ""},
       {"\t\r\n\x01", 2, 0, ""},
-      {"\x1f" "A\x20", 3, 1, "A"},
+      {"\x1f"
+       "A\x20",
+       3, 1, "A"},
       {"!A!", 3, 3, "!A!"},  // 33 is no blank
   };
   for (auto c : cases) {
@@ -100,8 +102,8 @@ TEST(NumberText, FractionsAsTheScoreBoardCutsThemToFiveCharacters) {
     double value;
     const char* cut;
   } cases[] = {
-      {100.0, " 100"}, {50.0, " 50"}, {100.0 / 3, " 33.3"}, {200.0 / 3, " 66.6"},
-      {50.0 / 7, " 7.14"}, {0.5, " .5"}, {0.0, " 0"}, {12.5, " 12.5"}, {-2.25, "-2.25"},
+      {100.0, " 100"}, {50.0, " 50"}, {100.0 / 3, " 33.3"}, {200.0 / 3, " 66.6"}, {50.0 / 7, " 7.14"},
+      {0.5, " .5"},    {0.0, " 0"},   {12.5, " 12.5"},      {-2.25, "-2.25"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value).substr(0, 5), c.cut) << c.value;
   EXPECT_EQ(NumberText(100.0 / 3), " 33.33333333333334");

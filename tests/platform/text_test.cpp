@@ -72,8 +72,8 @@ TEST_F(TextTest, TextAtAnyPixelLaysCellsEightPixelsApart) {
         }
       }
       if (c.x > 0) {
-      EXPECT_EQ(At(c.x - 1, c.y + row), 2);
-    }
+        EXPECT_EQ(At(c.x - 1, c.y + row), 2);
+      }
       EXPECT_EQ(At(c.x + 8 * static_cast<int>(text.size()), c.y + row), 2);
     }
     if (c.y > 0) {
@@ -142,7 +142,7 @@ TEST_F(TextTest, CellsFollowTheFontHeight) {
     int x;
     int y;
   };
-  const Case cases[] = {{16, 2, 1, 0, 16}, {14, 2, 1, 0, 14}, {8, 2, 1, 0, 8}, {14, 1, 1, 0, 0},
+  const Case cases[] = {{16, 2, 1, 0, 16},      {14, 2, 1, 0, 14},   {8, 2, 1, 0, 8},      {14, 1, 1, 0, 0},
                         {14, 25, 80, 632, 336}, {8, 43, 3, 16, 336}, {16, 21, 10, 72, 320}};
   for (const Case& c : cases) {
     SCOPED_TRACE("height " + std::to_string(c.height) + " row " + std::to_string(c.row));
@@ -188,8 +188,8 @@ TEST_F(TextTest, CellsOffThePageAreNotDrawn) {
     int16_t row;
     int16_t column;
   };
-  const Case cases[] = {{kPage0, 14, 0, 5},  {kPage0, 14, 5, 0},   {kPage0, 14, 26, 5}, {kPage0, 8, 45, 1},
-                        {kPage0, 16, 23, 1}, {kPage0, 14, 1, 81},  {kPage1, 14, 0, 1},  {kPage1, 14, 26, 1},
+  const Case cases[] = {{kPage0, 14, 0, 5},   {kPage0, 14, 5, 0},   {kPage0, 14, 26, 5}, {kPage0, 8, 45, 1},
+                        {kPage0, 16, 23, 1},  {kPage0, 14, 1, 81},  {kPage1, 14, 0, 1},  {kPage1, 14, 26, 1},
                         {kPage1, 16, 23, 40}, {kPage0, 14, -3, -7}, {kPage1, 8, 500, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.page) + " row " + std::to_string(c.row) + " column " +
@@ -228,13 +228,43 @@ struct BoxCase {
 TEST_F(TextTest, FramedBoxBands) {
   const std::vector<BoxCase> cases = {
       {"fill only", 100, 50, 139, 59, 14, 1, 0, 0, {{100, 50, 139, 59, 1}}},
-      {"two-pixel bands above and below, no fill", 100, 50, 139, 59, 14, -1, 2, 0,
+      {"two-pixel bands above and below, no fill",
+       100,
+       50,
+       139,
+       59,
+       14,
+       -1,
+       2,
+       0,
        {{100, 48, 139, 49, 14}, {100, 60, 139, 61, 14}}},
-      {"one-pixel outline", 100, 50, 139, 59, 14, 1, 1, 1,
-       {{100, 50, 139, 59, 1}, {99, 49, 140, 49, 14}, {99, 60, 140, 60, 14}, {99, 50, 99, 59, 14},
+      {"one-pixel outline",
+       100,
+       50,
+       139,
+       59,
+       14,
+       1,
+       1,
+       1,
+       {{100, 50, 139, 59, 1},
+        {99, 49, 140, 49, 14},
+        {99, 60, 140, 60, 14},
+        {99, 50, 99, 59, 14},
         {140, 50, 140, 59, 14}}},
-      {"corners belong to the top and bottom bands", 200, 100, 209, 104, 4, 0, 3, 5,
-       {{200, 100, 209, 104, 0}, {195, 97, 214, 99, 4}, {195, 105, 214, 107, 4}, {195, 100, 199, 104, 4},
+      {"corners belong to the top and bottom bands",
+       200,
+       100,
+       209,
+       104,
+       4,
+       0,
+       3,
+       5,
+       {{200, 100, 209, 104, 0},
+        {195, 97, 214, 99, 4},
+        {195, 105, 214, 107, 4},
+        {195, 100, 199, 104, 4},
         {210, 100, 214, 104, 4}}},
       {"sides only", 10, 10, 19, 12, 2, -1, 0, 2, {{8, 10, 9, 12, 2}, {20, 10, 21, 12, 2}}},
       {"a fill colour of 0 is a colour", 5, 5, 6, 6, 14, 0, 0, 0, {{5, 5, 6, 6, 0}}},

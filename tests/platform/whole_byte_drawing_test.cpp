@@ -19,8 +19,14 @@ namespace {
 using test::AllOfMemory;
 
 // Pages where whole lines, parts of lines or nothing lie inside memory.
-constexpr int32_t kPages[] = {kPage0, kPage1, kPlaneBytes - 350 * kBytesPerLine + 3, kPlaneBytes - 41,
-                              kPlaneBytes - 1, -5 * kBytesPerLine - 7, -350 * kBytesPerLine + 2, 70000};
+constexpr int32_t kPages[] = {kPage0,
+                              kPage1,
+                              kPlaneBytes - 350 * kBytesPerLine + 3,
+                              kPlaneBytes - 41,
+                              kPlaneBytes - 1,
+                              -5 * kBytesPerLine - 7,
+                              -350 * kBytesPerLine + 2,
+                              70000};
 
 class WholeByteDrawing : public ::testing::Test {
  protected:
@@ -151,7 +157,8 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
   for (auto& c : tall.colours) c = static_cast<uint8_t>(random() & 15);
   auto put_by_pixel = [&](const PieceImage& image, int x, int y) {
     for (int row = 0; row < image.height; ++row)
-      reference::WriteColours(want, kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width], image.width);
+      reference::WriteColours(want, kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width],
+                              image.width);
   };
   for (int x = -9; x <= 9; ++x) {
     SCOPED_TRACE(x);
@@ -188,7 +195,8 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
         const int cell_x = x + 8 * static_cast<int>(k);
         if (cell_x >= kScreenWidth) break;
         const uint8_t* glyph = FontTable(height) + static_cast<uint8_t>(long_text[k]) * height;
-        for (int row = 0; row < height; ++row) reference::DrawPatterns(want, kPage0, cell_x, y + row, &glyph[row], 1, 12, -1);
+        for (int row = 0; row < height; ++row)
+          reference::DrawPatterns(want, kPage0, cell_x, y + row, &glyph[row], 1, 12, -1);
       }
     }
     ASSERT_EQ(AllOfMemory(m.Display()), AllOfMemory(want));

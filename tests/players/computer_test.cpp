@@ -35,8 +35,8 @@ TEST(AdjustedScore, EdgesPenaltiesAndBlockedNeighbours) {
   struct Case {
     const char* name;
     int column, row, captures;
-    int blocked_on_board;   // how many of the on-board neighbours are blocked (first ones found)
-    bool off_board_grey;    // whether the off-board probes read 7
+    int blocked_on_board;  // how many of the on-board neighbours are blocked (first ones found)
+    bool off_board_grey;   // whether the off-board probes read 7
     int expected;
   } cases[] = {
       {"column 2 row 10", 2, 10, 4, 0, false, 2},

@@ -1,8 +1,8 @@
 // What happens to the score-board file and the saved game when a write fails or the program
 // dies in the middle of one, when the directory is read-only, when the files are damaged, and
 // when two copies of the game count their games at the same time.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -367,26 +367,45 @@ TEST(ScoreFileFaults, DamagedFieldsAreMendedAndNamed) {
   };
   const std::string missing = "KORVANE.SCR lines 3 to 14 missing; the default records take their place";
   const Case cases[] = {
-      {"initials too long", Lines(std::string(100, 'W') + ",45", "1,2,3,4"), "---,45\r\n1,2,3,4",
-       {note("1", "initials")}, false},
-      {"control bytes in the initials", Lines("A\x1b[2J,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")},
+      {"initials too long",
+       Lines(std::string(100, 'W') + ",45", "1,2,3,4"),
+       "---,45\r\n1,2,3,4",
+       {note("1", "initials")},
+       false},
+      {"control bytes in the initials",
+       Lines("A\x1b[2J,45", "1,2,3,4"),
+       "---,45\r\n1,2,3,4",
+       {note("1", "initials")},
        false},
       {"blank initials in quotes", Lines("\"  \",45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
       {"a quote in the initials", Lines("A\"B,45", "1,2,3,4"), "---,45\r\n1,2,3,4", {note("1", "initials")}, false},
       {"a word for the best", Lines("JD,lots", "1,2,3,4"), "JD,0\r\n1,2,3,4", {note("1", "best")}, false},
-      {"numbers of other forms", Lines("JD,45", "+4,2.6,99999,-0"), "JD,45\r\n4,3,32767,-0",
-       {note("2", "BLUE wins, RED wins, GREEN wins")}, false},
+      {"numbers of other forms",
+       Lines("JD,45", "+4,2.6,99999,-0"),
+       "JD,45\r\n4,3,32767,-0",
+       {note("2", "BLUE wins, RED wins, GREEN wins")},
+       false},
       {"words for counters", Lines("JD,45", "1,x,3,\x01"), "JD,45\r\n1,0,3,0", {note("2", "RED wins, ties")}, false},
-      {"a short line", Lines("JD,45", "7"), "JD,45\r\n7,0,0,0",
-       {note("2", "RED wins missing, GREEN wins missing, ties missing")}, false},
-      {"fields after the last", Lines("JD,45,9", "1,2,3,4"), "JD,45\r\n1,2,3,4",
-       {note("1", "fields after the last dropped")}, false},
+      {"a short line",
+       Lines("JD,45", "7"),
+       "JD,45\r\n7,0,0,0",
+       {note("2", "RED wins missing, GREEN wins missing, ties missing")},
+       false},
+      {"fields after the last",
+       Lines("JD,45,9", "1,2,3,4"),
+       "JD,45\r\n1,2,3,4",
+       {note("1", "fields after the last dropped")},
+       false},
       {"lines missing", "JD,45\r\n1,2,3,4\r\n", "JD,45\r\n1,2,3,4", {missing}, false},
-      {"not a score board", "Dear diary,\r\ntoday I played KORVANE.\r\n", "---,0\r\n0,0,0,0",
+      {"not a score board",
+       "Dear diary,\r\ntoday I played KORVANE.\r\n",
+       "---,0\r\n0,0,0,0",
        {"KORVANE.SCR is no score board; the default records take its place",
         "the old KORVANE.SCR is kept as KORVANE.SCR.damaged"},
        true},
-      {"binary", std::string("\0\xff\x7f\r\n\x80\x81", 7), "---,0\r\n0,0,0,0",
+      {"binary",
+       std::string("\0\xff\x7f\r\n\x80\x81", 7),
+       "---,0\r\n0,0,0,0",
        {"KORVANE.SCR is no score board; the default records take its place",
         "the old KORVANE.SCR is kept as KORVANE.SCR.damaged"},
        true},
@@ -474,11 +493,11 @@ TEST(ScoreFileFaults, AFailedResultIsShownOnTheBoard) {
     std::string reason;
   };
   const Case cases[] = {
-      {"read-only directory", [](const std::function<int()>& body) {
-         return ::geteuid() == 0 ? AsNobody(body) : body();
-       },
+      {"read-only directory",
+       [](const std::function<int()>& body) { return ::geteuid() == 0 ? AsNobody(body) : body(); },
        "cannot create the new KORVANE.SCR: Permission denied"},
-      {"full disk", [](const std::function<int()>& body) {
+      {"full disk",
+       [](const std::function<int()>& body) {
          return InChild([&body] {
            // The file size limit stands for a full disk, for root too.
            rlimit small{10, 10};

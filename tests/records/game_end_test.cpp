@@ -37,9 +37,12 @@ TEST(GameEnd, EachResultIsAnnouncedAndCounted) {
     std::string counters;  // board 1's lines afterwards
   };
   const Case cases[] = {
-      {60, 40, 20, "  YOU WON !!!", 1, "???,60\r\n1,0,0,0"},     {41, 41, 60, "  GREEN WINS ", 2, "---,0\r\n 0, 0, 1, 0"},
-      {10, 50, 20, "   RED WINS ", 4, "---,0\r\n 0, 1, 0, 0"},      {40, 40, 20, "   TIE GAME ", 0, "---,0\r\n 0, 0, 0, 1"},
-      {50, 10, 50, "   TIE GAME ", 0, "---,0\r\n 0, 0, 0, 1"},      {20, 20, 20, "THREE WAY TIE !", 0, "---,0\r\n 0, 0, 0, 1"},
+      {60, 40, 20, "  YOU WON !!!", 1, "???,60\r\n1,0,0,0"},
+      {41, 41, 60, "  GREEN WINS ", 2, "---,0\r\n 0, 0, 1, 0"},
+      {10, 50, 20, "   RED WINS ", 4, "---,0\r\n 0, 1, 0, 0"},
+      {40, 40, 20, "   TIE GAME ", 0, "---,0\r\n 0, 0, 0, 1"},
+      {50, 10, 50, "   TIE GAME ", 0, "---,0\r\n 0, 0, 0, 1"},
+      {20, 20, 20, "THREE WAY TIE !", 0, "---,0\r\n 0, 0, 0, 1"},
       {30, 40, 40, "RED & GREEN TIE", 0, "---,0\r\n 0, 0, 0, 1"},
   };
   for (const Case& c : cases) {
@@ -80,7 +83,7 @@ TEST(GameEnd, KeysAndClicksDuringTheBannersDoNotEndTheWait) {
   s.m.PressButton(1);
   bool waited = false;
   s.Give({"", 1, [&] { waited = !s.Exists("KORVANE.SCR"); }});  // a click alone ends it in mouse play
-  s.Give(Answer{"", 1, {}});                                           // and the score board's wait
+  s.Give(Answer{"", 1, {}});                                    // and the score board's wait
   EndGame(s.g);
   EXPECT_TRUE(waited);
   EXPECT_EQ(s.waits, 2);

@@ -19,9 +19,9 @@ namespace korvane::test {
 
 // What the player does at one wait for input.
 struct Answer {
-  std::string keys;            // characters typed
-  int left_clicks = 0;         // left-button presses
-  std::function<void()> look;  // run first, to look at the screen while the game waits
+  std::string keys;                     // characters typed
+  int left_clicks = 0;                  // left-button presses
+  std::function<void()> look;           // run first, to look at the screen while the game waits
   std::vector<Keystroke> strokes = {};  // then these (arrows and the like)
 };
 
@@ -98,8 +98,8 @@ struct RecordsScene {
 
 // Whether `text` stands with its first cell at pixel (x, y) of `page`, in the font of
 // `height`, colour `fg` on `bg`.
-inline testing::AssertionResult TextAt(const Machine& m, int32_t page, std::string_view text, int x, int y,
-                                       int height, int fg, int bg) {
+inline testing::AssertionResult TextAt(const Machine& m, int32_t page, std::string_view text, int x, int y, int height,
+                                       int fg, int bg) {
   const uint8_t* font = FontTable(height);
   for (size_t k = 0; k < text.size(); ++k) {
     const uint8_t c = static_cast<uint8_t>(text[k]);
@@ -133,9 +133,12 @@ inline std::array<std::string, 11> MapWithCounts(int blue, int red, int green) {
   for (int column = 0; column < 16; ++column) {
     for (int row = 0; row < 11; ++row, ++placed) {
       char c = '.';
-      if (placed < blue) c = 'B';
-      else if (placed < blue + red) c = 'R';
-      else if (placed < blue + red + green) c = 'G';
+      if (placed < blue)
+        c = 'B';
+      else if (placed < blue + red)
+        c = 'R';
+      else if (placed < blue + red + green)
+        c = 'G';
       rows[row][column] = c;
     }
   }

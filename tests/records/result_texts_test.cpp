@@ -36,8 +36,8 @@ TEST(ScoreBoardTexts, PercentagesInTheGamesNumberWritingCutToFive) {
     std::string text;
   };
   const Case cases[] = {
-      {1, 3, " 33.3"}, {2, 3, " 66.6"}, {0, 3, " 0"}, {3, 3, " 100"}, {1, 2, " 50"},
-      {1, 14, " 7.14"}, {1, 200, " .5"}, {0, 0, "0"}, {1, 10001, " .009"}, {32767, 98301, " 33.3"},
+      {1, 3, " 33.3"},  {2, 3, " 66.6"}, {0, 3, " 0"}, {3, 3, " 100"},      {1, 2, " 50"},
+      {1, 14, " 7.14"}, {1, 200, " .5"}, {0, 0, "0"},  {1, 10001, " .009"}, {32767, 98301, " 33.3"},
   };
   for (const Case& c : cases) EXPECT_EQ(PercentageText(c.wins, c.total), c.text) << c.wins << "/" << c.total;
 }

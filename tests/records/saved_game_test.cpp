@@ -28,8 +28,7 @@ SavedGame SavedGameOf(const BoardMap& map, int board) {
   for (int column = 1; column <= 16; ++column)
     for (int row = 1; row <= 11; ++row) {
       const char c = map[row - 1][column - 1];
-      game.colours[(column - 1) * 11 + row - 1] =
-          c == 'B' ? 1 : c == 'R' ? 4 : c == 'G' ? 2 : c == '#' ? 8 : 15;
+      game.colours[(column - 1) * 11 + row - 1] = c == 'B' ? 1 : c == 'R' ? 4 : c == 'G' ? 2 : c == '#' ? 8 : 15;
     }
   return game;
 }
@@ -38,8 +37,7 @@ std::string BytesText(const std::vector<uint8_t>& bytes) { return {bytes.begin()
 
 // Looks for a text at every timed wait; true once it was seen.
 struct NoticeWatch {
-  NoticeWatch(RecordsScene& s, std::string text, int x, int y, int height, int fg = 15, int bg = 5)
-      : scene(s) {
+  NoticeWatch(RecordsScene& s, std::string text, int x, int y, int height, int fg = 15, int bg = 5) : scene(s) {
     s.m.on_timed_wait = [this, text, x, y, height, fg, bg] {
       if (TextAt(scene.m, kPage0, text, x, y, height, fg, bg)) seen = true;
     };

@@ -17,11 +17,11 @@ bool RowIsBlank(const Machine& m, int row, int first_column, int columns) {
 }
 
 const std::string kTable =
-    "JD,45\r\n1,2,0,5\r\n"         // board 1: 1 BLUE and 2 RED wins
-    "---,0\r\n0,0,0,7\r\n"         // board 2: only ties
-    "ZZ,60\r\n12345,0,0,0\r\n"     // board 3: a five-digit counter
-    "---,0\r\n1,13,0,0\r\n"        // board 4: 1 of 14
-    "---,0\r\n1,199,0,0\r\n"       // board 5: 1 of 200
+    "JD,45\r\n1,2,0,5\r\n"      // board 1: 1 BLUE and 2 RED wins
+    "---,0\r\n0,0,0,7\r\n"      // board 2: only ties
+    "ZZ,60\r\n12345,0,0,0\r\n"  // board 3: a five-digit counter
+    "---,0\r\n1,13,0,0\r\n"     // board 4: 1 of 14
+    "---,0\r\n1,199,0,0\r\n"    // board 5: 1 of 200
     "---,0\r\n0,0,0,0\r\n"
     "---,0\r\n0,0,0,0\r\n";
 

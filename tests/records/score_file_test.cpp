@@ -35,10 +35,10 @@ TEST(ScoreFile, FieldValueTakesTheLeadingNumber) {
     int16_t value;
   };
   const Case cases[] = {
-      {"0", 0},         {" 1", 1},          {"45", 45},        {"---", 0},     {"", 0},
-      {"abc", 0},       {"12abc", 12},      {"  -3", -3},      {"2.5", 2},     {"3.5", 4},
-      {"2.6", 3},       {"32767", 32767},   {"40000", 32767},  {"-40000", -32768},
-      {"99999999999", 32767}, {".", 0},     {"-", 0},          {"+7", 7},
+      {"0", 0},   {" 1", 1},        {"45", 45},       {"---", 0},         {"", 0},
+      {"abc", 0}, {"12abc", 12},    {"  -3", -3},     {"2.5", 2},         {"3.5", 4},
+      {"2.6", 3}, {"32767", 32767}, {"40000", 32767}, {"-40000", -32768}, {"99999999999", 32767},
+      {".", 0},   {"-", 0},         {"+7", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(FieldValue(c.text), c.value) << "\"" << c.text << "\"";
 }
@@ -71,9 +71,10 @@ TEST(ScoreFile, ALeadingNumberSaysHowFarItReaches) {
     std::optional<std::pair<int16_t, size_t>> number;
   };
   const Case cases[] = {
-      {"15", {{15, 2}}},  {"12abc", {{12, 2}}}, {"-3 ", {{-3, 2}}}, {"3.", {{3, 2}}},     {"2.6x", {{3, 3}}},
-      {".5", {{0, 2}}},   {"+7", {{7, 2}}},     {"99999", {{32767, 5}}}, {" 1", {}},       {"abc", {}},
-      {"-", {}},          {".", {}},            {"", {}},
+      {"15", {{15, 2}}},  {"12abc", {{12, 2}}}, {"-3 ", {{-3, 2}}}, {"3.", {{3, 2}}},
+      {"2.6x", {{3, 3}}}, {".5", {{0, 2}}},     {"+7", {{7, 2}}},   {"99999", {{32767, 5}}},
+      {" 1", {}},         {"abc", {}},          {"-", {}},          {".", {}},
+      {"", {}},
   };
   for (const Case& c : cases) {
     const auto number = ReadLeadingNumber(c.text);
@@ -179,9 +180,11 @@ TEST(ScoreFile, DamagedFilesKeepWhatIsThere) {
       {"no line end at the end", "---,0\r\n1,2,3,4", {"---", "0", "1", "2", "3", "4"}, def},
       {"unix line ends", "A,1\n2,3,4,5\nB,6\n", {"A", "1", "2", "3", "4", "5"}, {"B", "6", "0", "0", "0", "0"}},
       {"empty fields", ",\r\n,,,\r\n", def, def},
-      {"binary junk", std::string("\x01\xff\0,\x80", 5), {std::string("\x01\xff\0", 3), "\x80", "0", "0", "0", "0"}, def},
-      {"extra fields and lines", "A,1,2\r\n1,2,3,4,5\r\n" + DefaultBoards(7),
-       {"A", "1", "1", "2", "3", "4"}, def},
+      {"binary junk",
+       std::string("\x01\xff\0,\x80", 5),
+       {std::string("\x01\xff\0", 3), "\x80", "0", "0", "0", "0"},
+       def},
+      {"extra fields and lines", "A,1,2\r\n1,2,3,4,5\r\n" + DefaultBoards(7), {"A", "1", "1", "2", "3", "4"}, def},
   };
   for (const Case& c : cases) {
     const ScoreTable table = ParseScoreFile(Bytes(c.bytes));

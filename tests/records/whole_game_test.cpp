@@ -38,34 +38,32 @@ TEST(WholeGame, PlayedToItsEndThroughTheScoreBoardAndThePlayAgainQuestion) {
       .write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
 
   const std::string script =
-      "key 3\n"            // the board choice
-      "key Enter\n"        // ready
-      "key L\n"            // BLUE's first turn: load
+      "key 3\n"      // the board choice
+      "key Enter\n"  // ready
+      "key L\n"      // BLUE's first turn: load
       "key Y\n"
       "click left 570 310\n"  // the last empty square
       "idle\n"
       "shot end page0\n"
-      "key Enter\n"        // the end of the announcement
-      "type ab\n"          // the initials
+      "key Enter\n"  // the end of the announcement
+      "type ab\n"    // the initials
       "key Enter\n"
       "idle\n"
       "shot scores page1\n"
-      "key Enter\n"        // press any key
+      "key Enter\n"  // press any key
       "idle\n"
       "shot again page0\n"
-      "key N\n";           // no more games
+      "key N\n";  // no more games
   AutomationOptions options;
   options.game_dir = dir.Path();
-  const AutomationResult run =
-      RunAutomation(options, script, [](Machine& m) { return ProgramStart(m); });
+  const AutomationResult run = RunAutomation(options, script, [](Machine& m) { return ProgramStart(m); });
   ASSERT_EQ(run.end, RunEnd::ProgramExited) << run.status;
   EXPECT_EQ(run.exit_code, 0);
 
   std::ifstream in(dir.Path() / "KORVANE.SCR", std::ios::binary);
   const std::string scores((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string expected;
-  for (int board = 1; board <= 7; ++board)
-    expected += board == 3 ? "AB ,103\r\n1,0,0,0\r\n" : "---,0\r\n0,0,0,0\r\n";
+  for (int board = 1; board <= 7; ++board) expected += board == 3 ? "AB ,103\r\n1,0,0,0\r\n" : "---,0\r\n0,0,0,0\r\n";
   EXPECT_EQ(scores, expected);
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "KORVANE.TEM"));
 

@@ -32,12 +32,21 @@ void Furnish(const fs::path& dir, std::mt19937& rng) {
   for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
     fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "pictures" / name, dir / name);
   }
-  auto put = [&dir](const char* name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; };
+  auto put = [&dir](const char* name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  };
   switch (rng() % 6) {
-    case 0: put("KORVANE.SCR", "AB ,45\r\n 1, 0, 0, 0\r\n"); break;
-    case 1: put("KORVANE.SCR", "\x01\x02junk,lots\r\n,,,\r\n"); break;
-    case 2: put("KORVANE.SAV", " 9 \r\n 1 2 3 "); break;
-    default: break;
+    case 0:
+      put("KORVANE.SCR", "AB ,45\r\n 1, 0, 0, 0\r\n");
+      break;
+    case 1:
+      put("KORVANE.SCR", "\x01\x02junk,lots\r\n,,,\r\n");
+      break;
+    case 2:
+      put("KORVANE.SAV", " 9 \r\n 1 2 3 ");
+      break;
+    default:
+      break;
   }
   if (rng() % 4 == 0) put("NOMOUSE", "");
 }
@@ -69,7 +78,9 @@ TEST(Soak, RandomPlayersLeaveTheFilesWhole) {
     const DirectoryFiles after = FilesIn(dir.Path());
     const std::string faults = FaultsAfterGame(before, after);
     ASSERT_EQ(faults, "") << (after.count("KORVANE.SCR") ? after.at("KORVANE.SCR") : "") << "\n" << script;
-    auto changed = [&](const char* name) { return after.count(name) && (!before.count(name) || before.at(name) != after.at(name)); };
+    auto changed = [&](const char* name) {
+      return after.count(name) && (!before.count(name) || before.at(name) != after.at(name));
+    };
     counted += changed("KORVANE.SCR");
     saved += changed("KORVANE.SAV");
   }

@@ -40,22 +40,33 @@ enum class Sheet { RealIfThere, Synthetic };
 
 inline Picture PictureForChar(char c) {
   switch (c) {
-    case 'B': return Picture::BluePiece;
-    case 'R': return Picture::RedPiece;
-    case 'G': return Picture::GreenPiece;
-    case '#': return Picture::Blocked;
-    default: return Picture::Empty;
+    case 'B':
+      return Picture::BluePiece;
+    case 'R':
+      return Picture::RedPiece;
+    case 'G':
+      return Picture::GreenPiece;
+    case '#':
+      return Picture::Blocked;
+    default:
+      return Picture::Empty;
   }
 }
 
 inline char CharForColour(int colour) {
   switch (colour) {
-    case kEmptyColour: return '.';
-    case kBlueColour: return 'B';
-    case kRedColour: return 'R';
-    case kGreenColour: return 'G';
-    case kBlockedColour: return '#';
-    default: return '?';
+    case kEmptyColour:
+      return '.';
+    case kBlueColour:
+      return 'B';
+    case kRedColour:
+      return 'R';
+    case kGreenColour:
+      return 'G';
+    case kBlockedColour:
+      return '#';
+    default:
+      return '?';
   }
 }
 
@@ -97,8 +108,7 @@ inline std::array<std::string, 11> ReadMap(const Game& g) {
 }
 
 struct BoardScene {
-  explicit BoardScene(Sheet sheet = Sheet::RealIfThere, HeadlessOptions options = {})
-      : m(dir.Path(), options), g(m) {
+  explicit BoardScene(Sheet sheet = Sheet::RealIfThere, HeadlessOptions options = {}) : m(dir.Path(), options), g(m) {
     real_sheet = SetUpBoard(m, g, dir.Path(), sheet);
     g.BoardNumber = 1;
   }

@@ -44,7 +44,8 @@ inline std::string FaultsAfterGame(const DirectoryFiles& before, const Directory
         breaks += bytes[i] == '\r' || bytes[i] == '\n';
         line_ends += bytes.compare(i, 2, "\r\n") == 0;
       }
-      const bool whole = line_ends == 14 && breaks == 28 && bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n";
+      const bool whole =
+          line_ends == 14 && breaks == 28 && bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n";
       if (!damage.notes.empty() || !whole || ReadScoreRecords(FormatScoreFile(table)) != table) {
         faults += "KORVANE.SCR is not clean\n";
       }

@@ -14,8 +14,8 @@ template <typename NextByte>
 std::string RandomPlayerScript(NextByte&& next, int max_commands) {
   // Q (quit) and N (new game, and no to a question) are rare, so that games are played to their end now and then.
   static constexpr const char* kKeys[] = {
-      "1", "2", "3", "4", "5", "6", "7", "Space", "Enter", "Esc", "Up", "Down", "Left", "Right", "Enter",
-      "p", "b", "v", "s", "l", "u", "c", "y", "Y", "x", "a", "Enter", "Up", "Right", "Down"};
+      "1", "2", "3", "4", "5", "6", "7", "Space", "Enter", "Esc", "Up", "Down",  "Left", "Right", "Enter",
+      "p", "b", "v", "s", "l", "u", "c", "y",     "Y",     "x",   "a",  "Enter", "Up",   "Right", "Down"};
   constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
   auto byte = [&next] { return std::max(next(), 0); };
   std::string script;
@@ -30,7 +30,15 @@ std::string RandomPlayerScript(NextByte&& next, int max_commands) {
       continue;
     }
     switch (op % 16) {
-      case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8: {
         // Mostly on the board, now and then anywhere (the command bar too: QUIT, NEW GAME).
         const int a = byte(), b = byte(), c = byte();
         const int x = c % 64 == 0 ? (a * 640) / 256 : 43 + (a * 544) / 256;
@@ -39,10 +47,21 @@ std::string RandomPlayerScript(NextByte&& next, int max_commands) {
                   std::to_string(y) + "\n";
         break;
       }
-      case 9: case 10: case 11: case 12: script += "key " + std::string(kKeys[byte() % kKeyCount]) + "\n"; break;
-      case 13: script += "idle\n"; break;
-      case 14: script += "wait " + std::to_string(byte() % 40) + "\n"; break;
-      default: script += "key y\nkey Space\n"; break;
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+        script += "key " + std::string(kKeys[byte() % kKeyCount]) + "\n";
+        break;
+      case 13:
+        script += "idle\n";
+        break;
+      case 14:
+        script += "wait " + std::to_string(byte() % 40) + "\n";
+        break;
+      default:
+        script += "key y\nkey Space\n";
+        break;
     }
   }
   return script;

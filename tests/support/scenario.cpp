@@ -219,8 +219,7 @@ bool ShowsTextAtPixel(const std::vector<uint8_t>& page, std::string_view text, i
 
 bool ShowsText(const std::vector<uint8_t>& page, std::string_view text, int row, int column, int foreground,
                int background, int font_height) {
-  return ShowsTextAtPixel(page, text, (column - 1) * 8, (row - 1) * font_height, foreground, background,
-                          font_height);
+  return ShowsTextAtPixel(page, text, (column - 1) * 8, (row - 1) * font_height, foreground, background, font_height);
 }
 
 void SaveDocPicture(const std::vector<uint8_t>& page, std::string_view name) {

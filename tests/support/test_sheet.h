@@ -32,9 +32,8 @@ class TempGameDir {
   TempGameDir() {
     static std::atomic<int> counter{0};
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("korvane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-             std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() / ("korvane-test-" + std::to_string(::getpid()) + "-" +
+                                                      std::to_string(counter++) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempGameDir() {
@@ -66,10 +65,9 @@ inline void PaintTestSheet(Machine& m) {
   struct Look {
     int inside, mark, mark_size;
   };
-  const Look looks[kSquarePictureCount] = {
-      {8, 0, 4},   {4, 12, 6},  {2, 10, 6},  {15, 14, 8}, {1, 9, 6},   {15, 5, 8},
-      {15, 15, 0}, {0, 1, 4},   {0, 1, 8},   {0, 1, 12},  {0, 4, 4},   {0, 4, 8},
-      {0, 4, 12},  {0, 2, 4},   {0, 2, 8},   {0, 2, 12}};
+  const Look looks[kSquarePictureCount] = {{8, 0, 4},   {4, 12, 6}, {2, 10, 6}, {15, 14, 8}, {1, 9, 6}, {15, 5, 8},
+                                           {15, 15, 0}, {0, 1, 4},  {0, 1, 8},  {0, 1, 12},  {0, 4, 4}, {0, 4, 8},
+                                           {0, 4, 12},  {0, 2, 4},  {0, 2, 8},  {0, 2, 12}};
   for (int k = 0; k < kSquarePictureCount; ++k) {
     const int x = 43 + 34 * k, y = 58;
     m.FillRect(x, y, x + 33, y + 23, looks[k].inside);
@@ -110,8 +108,8 @@ inline std::vector<HeardSound> SoundsSince(Machine& m, int64_t from_cycles) {
   std::vector<HeardSound> heard;
   for (const SoundSegment& s : dynamic_cast<HeadlessMachine&>(m).Sounds()) {
     if (s.start_cycles < from_cycles || s.freq_hz == 0) continue;
-    heard.push_back({static_cast<double>(s.start_cycles - from_cycles) / kCyclesPerTick, s.freq_hz,
-                     s.duration_ticks, s.is_note, s.music});
+    heard.push_back({static_cast<double>(s.start_cycles - from_cycles) / kCyclesPerTick, s.freq_hz, s.duration_ticks,
+                     s.is_note, s.music});
   }
   return heard;
 }

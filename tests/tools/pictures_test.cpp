@@ -38,8 +38,8 @@ class PictureFile : public ::testing::Test {
     for (int y = r.y1; y <= r.y2; ++y) {
       for (int x = r.x1; x <= r.x2; ++x) {
         if (At(x, y) != colour) {
-          return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << At(x, y)
-                                               << ", not " << colour;
+          return ::testing::AssertionFailure()
+                 << "pixel (" << x << "," << y << ") is " << At(x, y) << ", not " << colour;
         }
       }
     }
@@ -99,7 +99,9 @@ TEST_F(PictureFile, StateSquaresShowTheirColourAtEverySamplePoint) {
     bool all_three_points;
   };
   const Case cases[] = {
-      {1, "blocked", 8, false}, {2, "RED", 4, true}, {3, "GREEN", 2, true},
+      {1, "blocked", 8, false},
+      {2, "RED", 4, true},
+      {3, "GREEN", 2, true},
       {5, "BLUE", 1, true},
   };
   for (const auto& k : cases) {

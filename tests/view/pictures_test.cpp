@@ -40,8 +40,10 @@ TEST(CutPictures, TakesTheSheetRowAndBannersInOrder) {
   struct Banner {
     const PieceImage* image;
     int y, height;
-  } banners[] = {{&p.game_end_banner, 82, 24}, {&p.key_wait_banner, 106, 24},
-                 {&p.question_banner, 130, 24}, {&p.play_again_banner, 154, 48}};
+  } banners[] = {{&p.game_end_banner, 82, 24},
+                 {&p.key_wait_banner, 106, 24},
+                 {&p.question_banner, 130, 24},
+                 {&p.play_again_banner, 154, 48}};
   for (const Banner& b : banners) {
     EXPECT_EQ(b.image->width, 136);
     EXPECT_EQ(b.image->height, b.height);
@@ -110,8 +112,8 @@ TEST(ScoreBoardBackground, PaintsPageOneOnly) {
   const DisplayMemory& d = s.m.Display();
   struct Probe {
     int x, y, colour;
-  } probes[] = {{43, 58, 1},  {586, 321, 1}, {300, 200, 1}, {43, 6, 0},   {586, 35, 0},  {44, 7, 14},
-                {585, 34, 14}, {300, 20, 14}, {42, 20, 0},  {43, 20, 0},  {300, 36, 0},  {300, 322, 0}};
+  } probes[] = {{43, 58, 1},   {586, 321, 1}, {300, 200, 1}, {43, 6, 0},  {586, 35, 0}, {44, 7, 14},
+                {585, 34, 14}, {300, 20, 14}, {42, 20, 0},   {43, 20, 0}, {300, 36, 0}, {300, 322, 0}};
   for (const Probe& p : probes) EXPECT_EQ(d.Colour(kPage1, p.x, p.y), p.colour) << p.x << "," << p.y;
   EXPECT_EQ(s.m.ReadPixel(300, 200), 7);  // page 0 untouched
 }

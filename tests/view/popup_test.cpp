@@ -50,8 +50,8 @@ TEST_F(PopUpWindowTest, EachStyleDrawsItsBoxCharacters) {
     int tl, t, tr, side, bl, b, br;
   };
   const Row rows[] = {
-      {0, 32, 32, 32, 32, 32, 32, 32},           {1, 218, 196, 191, 179, 192, 196, 217},
-      {2, 201, 205, 187, 186, 200, 205, 188},    {3, 214, 196, 183, 186, 211, 196, 189},
+      {0, 32, 32, 32, 32, 32, 32, 32},        {1, 218, 196, 191, 179, 192, 196, 217},
+      {2, 201, 205, 187, 186, 200, 205, 188}, {3, 214, 196, 183, 186, 211, 196, 189},
       {4, 213, 205, 184, 179, 212, 205, 190},
   };
   for (const Row& row : rows) {
@@ -223,7 +223,10 @@ TEST_F(PopUpWindowTest, CoverPageFillsTheWholePageInBothFonts) {
   for (int font : {14, 16}) {
     SCOPED_TRACE(font);
     m.SetGraphicsMode();
-    if (font == 14) m.SelectFont8x14(); else m.SelectFont8x16();
+    if (font == 14)
+      m.SelectFont8x14();
+    else
+      m.SelectFont8x16();
     m.SetDrawPage(kPage1);
     CoverPage(m, 5);
     const auto page1 = PageCopy(m, kPage1);

@@ -68,10 +68,13 @@ void PaintLegend(Canvas& c) {
   constexpr int y = 336;
   // Each command as its word, the key to press in red. LOAD stands alone in the field
   // (478,336)-(501,343), which the game blanks once loading is no longer possible.
-  struct Entry { const char* word; int key; };  // key: the red letter's index
+  struct Entry {
+    const char* word;
+    int key;
+  };  // key: the red letter's index
   const Entry left[] = {
-      {"POSSIBLE MOVES", 0}, {"BEST MOVE", 0}, {"UNDO", 0}, {"SCORE BOARD", 1},
-      {"NEW GAME", 0}, {"QUIT", 0}, {"SOUND", 0}, {"SAVE", 2},
+      {"POSSIBLE MOVES", 0}, {"BEST MOVE", 0}, {"UNDO", 0},  {"SCORE BOARD", 1},
+      {"NEW GAME", 0},       {"QUIT", 0},      {"SOUND", 0}, {"SAVE", 2},
   };
   constexpr int a = Canvas::kSmallAdvance;
   int chars = 0;

@@ -21,8 +21,14 @@ void Canvas::Line(int x1, int y1, int x2, int y2, int colour) {
     Pixel(x1, y1, colour);
     if (x1 == x2 && y1 == y2) break;
     const int e2 = 2 * err;
-    if (e2 >= dy) { err += dy; x1 += sx; }
-    if (e2 <= dx) { err += dx; y1 += sy; }
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
   }
 }
 
@@ -56,9 +62,15 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2, int colour) {
 
 void Canvas::Text(std::string_view text, int x, int y, int height, int foreground, int background) {
   switch (height) {
-    case 8: machine_.SelectFont8x8(); break;
-    case 14: machine_.SelectFont8x14(); break;
-    default: machine_.SelectFont8x16(); break;
+    case 8:
+      machine_.SelectFont8x8();
+      break;
+    case 14:
+      machine_.SelectFont8x14();
+      break;
+    default:
+      machine_.SelectFont8x16();
+      break;
   }
   machine_.TextAtPixel(text, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(foreground),
                        static_cast<int16_t>(background));

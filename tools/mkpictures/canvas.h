@@ -13,9 +13,22 @@ namespace korvane::art {
 
 // The EGA colours by name, as the pictures use them.
 enum Colour : int {
-  kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
-  kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
-  kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
 };
 
 class Canvas {
@@ -48,8 +61,7 @@ class Canvas {
   void ShadowText(std::string_view text, int x, int y, int height, int foreground, int shadow);
   // The glyphs of a font drawn `scale_x` by `scale_y` times their size, with `advance` pixels
   // from one character to the next (8 x scale_x when 0).
-  void BigText(std::string_view text, int x, int y, int height, int scale_x, int scale_y, int colour,
-               int advance = 0);
+  void BigText(std::string_view text, int x, int y, int height, int scale_x, int scale_y, int colour, int advance = 0);
   // Width in pixels of a text in the 8-pixel fonts.
   static int TextWidth(std::string_view text) { return 8 * static_cast<int>(text.size()); }
   // The legend's condensed capitals, kSmallAdvance pixels a character (small_font.cpp).

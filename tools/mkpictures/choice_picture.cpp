@@ -39,7 +39,8 @@ void MiniEmblem(Canvas& c, int x, int y, const Shades& s) {
       c.HLine(x + 2, x + 6, y + 3, s.light);
       c.HLine(x + 2, x + 6, y + 2, s.light);
       break;
-    case Emblem::None: break;
+    case Emblem::None:
+      break;
   }
 }
 
@@ -47,7 +48,9 @@ void MiniCell(Canvas& c, int x, int y, int value, bool random) {
   // (x, y) is the cell's top-left inside the grid lines: 8 x 6 pixels.
   const int x2 = x + kCellW - 2, y2 = y + kCellH - 2;
   switch (value) {
-    case 1: case 2: case 4: {
+    case 1:
+    case 2:
+    case 4: {
       const Shades s = PlayerShades(value);
       if (random) {
         // A piece placed at random: drawn hollow, as a place a piece may fall.
@@ -73,7 +76,8 @@ void MiniCell(Canvas& c, int x, int y, int value, bool random) {
       c.VLine(x + 6, y + 3, y2, kBlack);
       c.HLine(x, x2, y, kLightGrey);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

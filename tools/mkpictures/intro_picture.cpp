@@ -75,7 +75,10 @@ void PaintIntroPicture(Canvas& c) {
   // The keys.
   const int kx = 356;
   Heading(c, "THE KEYS", kx, 118);
-  struct Key { const char* key; const char* what; };
+  struct Key {
+    const char* key;
+    const char* what;
+  };
   const Key keys[] = {
       {"\x18\x19\x1a\x1b", "MOVE THE CURSOR"},
       {"ENTER", "PLACE A PIECE"},

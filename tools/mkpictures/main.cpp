@@ -9,8 +9,8 @@
 
 #include "canvas.h"
 #include "pictures.h"
-#include "preview.h"
 #include "platform/png_writer.h"
+#include "preview.h"
 
 namespace {
 

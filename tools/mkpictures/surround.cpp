@@ -10,8 +10,6 @@ void PaintSurround(Canvas& c) {
   c.Bevel(0, 0, kScreenWidth - 1, kScreenHeight - 1, kWhite, kDarkGrey);
 }
 
-void Recess(Canvas& c, int x1, int y1, int x2, int y2) {
-  c.Bevel(x1, y1, x2, y2, kDarkGrey, kWhite);
-}
+void Recess(Canvas& c, int x1, int y1, int x2, int y2) { c.Bevel(x1, y1, x2, y2, kDarkGrey, kWhite); }
 
 }  // namespace korvane::art

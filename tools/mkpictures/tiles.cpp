@@ -9,10 +9,14 @@ namespace korvane::art {
 
 Shades PlayerShades(int body_colour) {
   switch (body_colour) {
-    case kBlue: return {kLightBlue, kBlue, kBlack, Emblem::Ring};
-    case kRed: return {kLightRed, kRed, kBlack, Emblem::Cross};
-    case kGreen: return {kLightGreen, kGreen, kBlack, Emblem::Bar};
-    default: return {kLightGrey, kDarkGrey, kBlack};
+    case kBlue:
+      return {kLightBlue, kBlue, kBlack, Emblem::Ring};
+    case kRed:
+      return {kLightRed, kRed, kBlack, Emblem::Cross};
+    case kGreen:
+      return {kLightGreen, kGreen, kBlack, Emblem::Bar};
+    default:
+      return {kLightGrey, kDarkGrey, kBlack};
   }
 }
 
@@ -27,7 +31,7 @@ void DrawTile(Canvas& c, int x1, int y1, int x2, int y2, Shades s) {
   const int sx1 = x1 + (w - sw) / 2, sy1 = y1 + (h - sh) / 2;
   const int sx2 = sx1 + sw - 1, sy2 = sy1 + sh - 1;
   c.Ellipse(sx1 + 1, sy1 + 1, sx2 + 1, sy2 + 1, s.dark);  // the dome's shadow on the tile
-  c.Ellipse(sx1, sy1, sx2, sy2, s.light);                  // its lit rim
+  c.Ellipse(sx1, sy1, sx2, sy2, s.light);                 // its lit rim
   c.Ellipse(sx1 + 1, sy1 + 1, sx2, sy2, s.body);
   if (s.emblem != Emblem::None) {
     DrawEmblem(c, sx1 + 1, sy1 + 1, sx2, sy2, s.emblem, s.light);
@@ -64,7 +68,8 @@ void DrawEmblem(Canvas& c, int x1, int y1, int x2, int y2, Emblem emblem, int co
         case Emblem::Bar:
           on = std::abs(u) <= 0.7 && std::abs(v) <= wv * 0.9;
           break;
-        case Emblem::None: break;
+        case Emblem::None:
+          break;
       }
       if (on) c.Pixel(px, py, colour);
     }
@@ -104,9 +109,15 @@ void DrawSquare(Canvas& c, int x, int y, Square square) {
     case Square::Blocked:
       DrawBricks(c, x + 1, y + 1, x2 - 1, y2 - 1);
       break;
-    case Square::BluePiece: DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kBlue)); break;
-    case Square::RedPiece: DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kRed)); break;
-    case Square::GreenPiece: DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kGreen)); break;
+    case Square::BluePiece:
+      DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kBlue));
+      break;
+    case Square::RedPiece:
+      DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kRed));
+      break;
+    case Square::GreenPiece:
+      DrawTile(c, x + 1, y + 1, x2 - 1, y2 - 1, PlayerShades(kGreen));
+      break;
     case Square::LegalMarker: {
       c.Fill(x + 1, y + 1, x2 - 1, y2 - 1, kWhite);
       // A cyan ring: "you may play here".

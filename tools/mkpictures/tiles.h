@@ -10,7 +10,13 @@ constexpr int kSquareWidth = 34;
 constexpr int kSquareHeight = 24;
 
 enum class Square {
-  Empty, Blocked, BluePiece, RedPiece, GreenPiece, LegalMarker, BestMarker,
+  Empty,
+  Blocked,
+  BluePiece,
+  RedPiece,
+  GreenPiece,
+  LegalMarker,
+  BestMarker,
 };
 
 // Each player's sign on the dome of its pieces, so that the pieces tell apart without colour.

@@ -12,19 +12,15 @@ namespace {
 using Matrix = double[3][3];
 
 // Machado et al. 2009, severity 1.0.
-constexpr Matrix kProtanopia = {{0.152286, 1.052583, -0.204868},
-                                {0.114503, 0.786281, 0.099216},
-                                {-0.003882, -0.048116, 1.051998}};
-constexpr Matrix kDeuteranopia = {{0.367322, 0.860646, -0.227968},
-                                  {0.280085, 0.672501, 0.047413},
-                                  {-0.011820, 0.042940, 0.968881}};
-constexpr Matrix kTritanopia = {{1.255528, -0.076749, -0.178779},
-                                {-0.078411, 0.930809, 0.147602},
-                                {0.004733, 0.691367, 0.303900}};
+constexpr Matrix kProtanopia = {
+    {0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}};
+constexpr Matrix kDeuteranopia = {
+    {0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}};
+constexpr Matrix kTritanopia = {
+    {1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}};
 // sRGB (D65) to XYZ, IEC 61966-2-1.
-constexpr Matrix kToXyz = {{0.4124564, 0.3575761, 0.1804375},
-                           {0.2126729, 0.7151522, 0.0721750},
-                           {0.0193339, 0.1191920, 0.9503041}};
+constexpr Matrix kToXyz = {
+    {0.4124564, 0.3575761, 0.1804375}, {0.2126729, 0.7151522, 0.0721750}, {0.0193339, 0.1191920, 0.9503041}};
 
 Linear Apply(const Matrix& m, Linear c) {
   return {m[0][0] * c.r + m[0][1] * c.g + m[0][2] * c.b, m[1][0] * c.r + m[1][1] * c.g + m[1][2] * c.b,
@@ -49,10 +45,14 @@ double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 std::string_view VisionName(Vision v) {
   switch (v) {
-    case Vision::Protanopia: return "protanopia";
-    case Vision::Deuteranopia: return "deuteranopia";
-    case Vision::Tritanopia: return "tritanopia";
-    case Vision::Normal: break;
+    case Vision::Protanopia:
+      return "protanopia";
+    case Vision::Deuteranopia:
+      return "deuteranopia";
+    case Vision::Tritanopia:
+      return "tritanopia";
+    case Vision::Normal:
+      break;
   }
   return "normal";
 }
@@ -69,10 +69,17 @@ uint32_t RgbFromLinear(Linear c) {
 Linear Simulate(Linear c, Vision v) {
   Linear s = c;
   switch (v) {
-    case Vision::Protanopia: s = Apply(kProtanopia, c); break;
-    case Vision::Deuteranopia: s = Apply(kDeuteranopia, c); break;
-    case Vision::Tritanopia: s = Apply(kTritanopia, c); break;
-    case Vision::Normal: break;
+    case Vision::Protanopia:
+      s = Apply(kProtanopia, c);
+      break;
+    case Vision::Deuteranopia:
+      s = Apply(kDeuteranopia, c);
+      break;
+    case Vision::Tritanopia:
+      s = Apply(kTritanopia, c);
+      break;
+    case Vision::Normal:
+      break;
   }
   return {std::clamp(s.r, 0.0, 1.0), std::clamp(s.g, 0.0, 1.0), std::clamp(s.b, 0.0, 1.0)};
 }
@@ -111,8 +118,10 @@ double Ciede2000(const Lab& x, const Lab& y) {
   const double l_mean = (x.l + y.l) / 2, cp_mean = (c1p + c2p) / 2;
   double h_mean = h1 + h2;
   if (c1p * c2p != 0) {
-    if (std::abs(h1 - h2) <= 180) h_mean = (h1 + h2) / 2;
-    else h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    if (std::abs(h1 - h2) <= 180)
+      h_mean = (h1 + h2) / 2;
+    else
+      h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
   }
   const double t = 1 - 0.17 * std::cos(Radians(h_mean - 30)) + 0.24 * std::cos(Radians(2 * h_mean)) +
                    0.32 * std::cos(Radians(3 * h_mean + 6)) - 0.20 * std::cos(Radians(4 * h_mean - 63));

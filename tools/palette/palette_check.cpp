@@ -92,7 +92,8 @@ int Measure(const std::filesystem::path& pictures) {
   }
   std::printf("Seen with Machado et al. 2009 (severity 1.0) on linear sRGB; differences are CIEDE2000.\n");
   std::printf("Pieces: the mean colour of the 32 x 22 piece square of the board, emblem included.\n\n");
-  std::printf("| palette | vision | BLUE RED GREEN | smallest | bright shades | smallest | pieces as drawn | smallest |\n");
+  std::printf(
+      "| palette | vision | BLUE RED GREEN | smallest | bright shades | smallest | pieces as drawn | smallest |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const PaletteChoice choice : {PaletteChoice::Classic, PaletteChoice::Contrast}) {
     const Palette& palette = korvane::PresentationPalette(choice);
@@ -114,8 +115,8 @@ int Measure(const std::filesystem::path& pictures) {
       }
       std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", std::string(korvane::PaletteName(choice)).c_str(),
                   std::string(VisionName(v)).c_str(), Seen(body, v).c_str(), Verdict(Smallest(body, v)).c_str(),
-                  Seen(bright, v).c_str(), Verdict(Smallest(bright, v)).c_str(),
-                  Seen(pieces, Vision::Normal).c_str(), Verdict(piece_closest).c_str());
+                  Seen(bright, v).c_str(), Verdict(Smallest(bright, v)).c_str(), Seen(pieces, Vision::Normal).c_str(),
+                  Verdict(piece_closest).c_str());
     }
   }
   return 0;

@@ -152,7 +152,8 @@ void DesktopMachine::OnSoundQueued(int64_t end_cycles) {
 // ---- Rendering, on the sound thread ------------------------------------------------------------
 
 void DesktopMachine::AudioCallback(void* self, Uint8* stream, int len) {
-  static_cast<DesktopMachine*>(self)->RenderAudio(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
+  static_cast<DesktopMachine*>(self)->RenderAudio(reinterpret_cast<float*>(stream),
+                                                  len / static_cast<int>(sizeof(float)));
 }
 
 void DesktopMachine::RenderAudio(float* out, int samples) {
@@ -168,9 +169,8 @@ void DesktopMachine::RenderAudio(float* out, int samples) {
     const double hi = std::max(a.timeline.Upcoming(), a.timeline.Target(now)) + step * samples;
     const auto around =
         Sound().SegmentsBetween(static_cast<int64_t>(std::floor(lo)), static_cast<int64_t>(std::ceil(hi)) + 1);
-    const bool silent = std::none_of(around.begin(), around.end(), [](const SoundSegment& s) {
-      return s.freq_hz > 0 && s.sound_cycles > 0;
-    });
+    const bool silent = std::none_of(around.begin(), around.end(),
+                                     [](const SoundSegment& s) { return s.freq_hz > 0 && s.sound_cycles > 0; });
     if (silent) a.timeline.SkipSilence(now);
   }
   const double from = a.timeline.NextBuffer(now, samples);

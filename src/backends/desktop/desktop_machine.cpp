@@ -17,7 +17,6 @@ std::atomic<bool> DesktopMachine::stop_requested_{false};
 
 namespace {
 
-
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
 
@@ -55,18 +54,21 @@ void DesktopMachine::ReportFirstFrame() {
   }
   rusage used{};
   getrusage(RUSAGE_SELF, &used);
-  const double cpu_ms = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
-                        (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+  const double cpu_ms =
+      (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
   std::fprintf(stderr, "korvane: first frame %.1f ms after launch (%s ms; %.1f ms of CPU)\n",
                (previous - video_.launch_ns) / 1e6, steps.c_str(), cpu_ms);
-  std::fprintf(stderr, "korvane: renderer %s (%s; looking at the display took %.2f ms)\n",
-               video_.renderer_name.c_str(), video_.renderer_why.c_str(), video_.probe_ms);
+  std::fprintf(stderr, "korvane: renderer %s (%s; looking at the display took %.2f ms)\n", video_.renderer_name.c_str(),
+               video_.renderer_why.c_str(), video_.probe_ms);
   video_.launch_ns = 0;
   video_.startup_marks = {};
 }
 
 DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* observer)
-    : Machine(options.game_dir), options_(options), observer_(observer), start_(Clock::now()),
+    : Machine(options.game_dir),
+      options_(options),
+      observer_(observer),
+      start_(Clock::now()),
       rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
@@ -120,8 +122,8 @@ int64_t DesktopMachine::PaceNowCycles() const {
   if (!replay_) return RealCycles();
   const std::lock_guard lock(replay_->pace_mutex);
   if (replay_->paused) return replay_->anchor_cycles;
-  const int64_t ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() * replay_->speed;
+  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() *
+                     replay_->speed;
   constexpr int64_t kNanos = 1'000'000'000;
   return replay_->anchor_cycles + (ns / kNanos) * kPitHz + (ns % kNanos) * kPitHz / kNanos;
 }

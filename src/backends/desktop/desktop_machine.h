@@ -45,8 +45,8 @@ class AudioObserver {
   virtual void OnDeviceOpen(double open_ms) = 0;
   // A buffer of `samples` was rendered from game time `from_cycles` out of `segments`, just
   // before it goes to the sound card (on the sound thread).
-  virtual void OnBufferRendered(std::span<const SoundSegment> segments, double from_cycles,
-                                double cycles_per_sample, int samples) = 0;
+  virtual void OnBufferRendered(std::span<const SoundSegment> segments, double from_cycles, double cycles_per_sample,
+                                int samples) = 0;
 };
 
 // Where the window opens: the last run's size and place when they are known and no scale is
@@ -205,7 +205,7 @@ class DesktopMachine : public Machine {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::string renderer_name, renderer_why;  // in use, and why that one
-    double probe_ms = 0;                       // what looking at the display cost
+    double probe_ms = 0;                      // what looking at the display cost
     // The picture at its size in the window, made by `scaler`.
     SDL_Texture* picture_texture = nullptr;
     Uint32 texture_format = SDL_PIXELFORMAT_ARGB8888;

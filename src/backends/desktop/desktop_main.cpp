@@ -33,7 +33,7 @@ std::optional<std::string> ProcessEnv(const char* name) {
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
 void CatchStopSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnDesktopStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
@@ -50,9 +50,7 @@ class GameRecording {
     recorder_.on_game_end = [this](const Recorder& r) { Save(r.SoFar()); };
   }
   // The program ended with `exit_code`, or the window closed (nothing).
-  void Keep(std::optional<int> exit_code) {
-    Save(exit_code ? recorder_.Finished(*exit_code) : recorder_.SoFar());
-  }
+  void Keep(std::optional<int> exit_code) { Save(exit_code ? recorder_.Finished(*exit_code) : recorder_.SoFar()); }
 
  private:
   void Save(const Recording& recording) {
@@ -101,7 +99,8 @@ std::string MissingPicturesText(const std::filesystem::path& game_dir) {
   std::string missing;
   for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(game_dir / name, ec)) missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (!std::filesystem::is_regular_file(game_dir / name, ec))
+      missing += std::string(missing.empty() ? "" : ", ") + name;
   }
   if (missing.empty()) return "";
   std::error_code ec;
@@ -134,8 +133,9 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
-    std::fprintf(stderr, "korvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                         "korvane --headless runs without one\n");
+    std::fprintf(stderr,
+                 "korvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                 "korvane --headless runs without one\n");
     return 1;
   }
   // The settings and the game directory, once it is clear that the game will open its window.

@@ -102,9 +102,9 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
         name.resize(eq);
       }
     }
-    const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" ||
-                             name == "--speaker" || name == "--volume" || name == "--renderer" ||
-                             name == "--palette" || name == "--speed" || name == "--record" || name == "--replay";
+    const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" || name == "--speaker" ||
+                             name == "--volume" || name == "--renderer" || name == "--palette" || name == "--speed" ||
+                             name == "--record" || name == "--replay";
     std::string value;
     if (takes_value) {
       if (inline_value) {

@@ -28,7 +28,7 @@ struct DesktopOptions {
   int volume = 50;  // 0..100
   RendererChoice renderer = RendererChoice::Auto;
   PaletteChoice palette = PaletteChoice::Classic;  // the colours on the player's screen
-  bool muted = false;  // start with the sound muted (Ctrl+F8 turns it on)
+  bool muted = false;                              // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;
   int speed_percent = 100;  // the game clock against the real one, 25..400
@@ -43,7 +43,7 @@ struct ParsedCommandLine {
   enum class Action { Run, Help, Version, Error } action = Action::Run;
   DesktopOptions options;
   bool use_settings = true;  // false with --no-config: the settings file is neither read nor written
-  std::string error;  // for Action::Error: what was wrong
+  std::string error;         // for Action::Error: what was wrong
 };
 
 // The options start as `start` (the settings file's) and the command line changes them.

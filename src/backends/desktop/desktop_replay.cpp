@@ -53,7 +53,8 @@ DesktopMachine::Clock::time_point DesktopMachine::ReplayTimeOf(int64_t cycles) c
   const std::lock_guard lock(replay_->pace_mutex);
   const int64_t ahead = std::max<int64_t>(0, cycles - replay_->anchor_cycles);
   const int64_t ns = (ahead / kPitHz) * 1'000'000'000 + (ahead % kPitHz) * 1'000'000'000 / kPitHz;
-  return replay_->anchor_time + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns / replay_->speed));
+  return replay_->anchor_time +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns / replay_->speed));
 }
 
 bool DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {

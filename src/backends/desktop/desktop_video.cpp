@@ -29,7 +29,8 @@ PixelRect DesktopMachine::WindowOnDesktop() const {
   const WindowPlacement place = PlaceWindow(options_.scale, {usable.x, usable.y, usable.w, usable.h}, options_.aspect);
   if (place.reduced) {
     const WindowSize asked = WindowForScale(options_.scale, options_.aspect);
-    std::fprintf(stderr, "korvane: --scale %d (%d x %d) does not fit the desktop (%d x %d); the window opens at %d x %d\n",
+    std::fprintf(stderr,
+                 "korvane: --scale %d (%d x %d) does not fit the desktop (%d x %d); the window opens at %d x %d\n",
                  options_.scale, asked.w, asked.h, usable.w, usable.h, place.rect.w, place.rect.h);
   }
   return place.rect;
@@ -111,7 +112,8 @@ bool GpuDeviceNode() {
 
 DisplayFacts DesktopMachine::ProbeDisplay() const {
   DisplayFacts facts;
-  facts.software_gl_requested = SoftwareGlRequested(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
+  facts.software_gl_requested =
+      SoftwareGlRequested(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
   const char* driver = SDL_GetCurrentVideoDriver();
   facts.is_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (facts.is_x11) {
@@ -207,9 +209,7 @@ void DesktopMachine::RedrawWhole() {
 
 // ---- The display's frames ------------------------------------------------------------------
 
-int64_t DesktopMachine::FrameIndex(Clock::time_point t) const {
-  return (t - start_) / video_.refresh_period;
-}
+int64_t DesktopMachine::FrameIndex(Clock::time_point t) const { return (t - start_) / video_.refresh_period; }
 
 DesktopMachine::Clock::time_point DesktopMachine::NextFrameTime(Clock::time_point now) const {
   return start_ + (FrameIndex(now) + 1) * video_.refresh_period;
@@ -250,8 +250,7 @@ void DesktopMachine::UpdatePictureTexture(const PixelRect& rect, int source_w, i
   bool whole = false;
   if (!v.picture_texture || rect.w != v.texture_w || rect.h != v.texture_h) {
     DropTextures();
-    v.picture_texture =
-        SDL_CreateTexture(v.renderer, v.texture_format, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
+    v.picture_texture = SDL_CreateTexture(v.renderer, v.texture_format, SDL_TEXTUREACCESS_STREAMING, rect.w, rect.h);
     if (!v.picture_texture) return;
     SDL_SetTextureBlendMode(v.picture_texture, SDL_BLENDMODE_NONE);
     v.texture_w = rect.w;
@@ -354,8 +353,10 @@ void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
     constexpr int kFont = 16, kPad = 6;
     const int w = 8 * static_cast<int>(v.message.size()) + 2 * kPad, h = kFont + 2 * kPad;
     std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xE0101828u);
-    for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = 0xFFAAAAAAu;
-    for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = 0xFFAAAAAAu;
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = 0xFFAAAAAAu;
+    for (int y = 0; y < h; ++y)
+      pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = 0xFFAAAAAAu;
     const uint8_t* font = FontTable(kFont);
     for (size_t k = 0; k < v.message.size(); ++k) {
       const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(v.message[k])) * kFont;

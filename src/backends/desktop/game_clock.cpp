@@ -10,7 +10,9 @@ constexpr int64_t kNanosPerSecond = 1'000'000'000;
 // Wide enough for days of nanoseconds times the timer's rate and the speed.
 __extension__ typedef __int128 Int128;
 
-int64_t Nanos(ScaledClock::Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); }
+int64_t Nanos(ScaledClock::Clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
 
 // Cycles in `ns` nanoseconds at `percent`, rounded down (towards minus infinity).
 int64_t CyclesIn(int64_t ns, int percent) {

@@ -18,9 +18,9 @@ namespace korvane {
 // What to do with a key press.
 struct KeyTranslation {
   enum class Route {
-    Ignore,    // no keystroke (a modifier alone, a key the PC did not have)
-    Keystroke, // `key` is the keystroke; any text the press also makes is not typed again
-    Text,      // the character comes with the text the layout makes; `key.scan` goes with it
+    Ignore,     // no keystroke (a modifier alone, a key the PC did not have)
+    Keystroke,  // `key` is the keystroke; any text the press also makes is not typed again
+    Text,       // the character comes with the text the layout makes; `key.scan` goes with it
   } route = Route::Ignore;
   Keystroke key;
 };

@@ -37,25 +37,9 @@ void ComposeText(const TextScreen& text, std::vector<uint32_t>& argb, const Pale
 }
 
 const char* const kPointerShape[kPointerHeight] = {
-    "B...........",
-    "BB..........",
-    "BWB.........",
-    "BWWB........",
-    "BWWWB.......",
-    "BWWWWB......",
-    "BWWWWWB.....",
-    "BWWWWWWB....",
-    "BWWWWWWWB...",
-    "BWWWWWWWWB..",
-    "BWWWWWWWWWB.",
-    "BWWWWWWBBBBB",
-    "BWWWBWWB....",
-    "BWWBBWWB....",
-    "BWB..BWWB...",
-    "BB...BWWB...",
-    "B.....BWWB..",
-    "......BWWB..",
-    ".......BB...",
+    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......", "BWWWWWB.....",
+    "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....",
+    "BWB..BWWB...", "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
 };
 
 void DrawPointer(std::vector<uint32_t>& argb, int width, int height, int x, int y) {

@@ -40,8 +40,8 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int source, int factor, int out)
 void SharpScaler::Configure(int source_w, int source_h, int factor_x, int factor_y, int w, int h) {
   factor_x = std::max(1, factor_x);
   factor_y = std::max(1, factor_y);
-  if (configured_ && source_w == source_w_ && source_h == source_h_ && w == w_ && h == h_ &&
-      factor_x_ == factor_x && factor_y_ == factor_y) {
+  if (configured_ && source_w == source_w_ && source_h == source_h_ && w == w_ && h == h_ && factor_x_ == factor_x &&
+      factor_y_ == factor_y) {
     return;
   }
   source_w_ = source_w;

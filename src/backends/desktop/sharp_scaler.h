@@ -41,8 +41,8 @@ class SharpScaler {
 
   int source_w_ = 0, source_h_ = 0, factor_x_ = 1, factor_y_ = 1, w_ = 0, h_ = 0;
   std::vector<Tap> x_taps_, y_taps_;
-  std::vector<uint32_t> previous_;    // the source as last scaled
-  std::vector<uint32_t> wide_rows_;   // each source row at the output width
+  std::vector<uint32_t> previous_;   // the source as last scaled
+  std::vector<uint32_t> wide_rows_;  // each source row at the output width
   bool configured_ = false;
 };
 

@@ -28,7 +28,7 @@ class SpeakerFilter {
  private:
   double b0_ = 0, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;  // the low-pass biquad
   double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-  double dc_pole_ = 0;                                  // the DC blocker
+  double dc_pole_ = 0;  // the DC blocker
   double dc_x1_ = 0, dc_y1_ = 0;
 };
 
@@ -60,7 +60,7 @@ class AudioTimeline {
   double cycles_per_sample_;
   double next_cycles_ = 0;
   bool started_ = false;
-  double earliest_cycles_ = -1;  // for the first buffer after Restart; -1: none
+  double earliest_cycles_ = -1;    // for the first buffer after Restart; -1: none
   double lag_allowed_cycles_ = 0;  // how far behind a restart may leave the buffers
 };
 

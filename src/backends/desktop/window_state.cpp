@@ -25,8 +25,7 @@ bool PlaceStillShown(const WindowState& state, const DesktopRect* displays, int 
 
 SDL_Rect OpeningWindowRect(const DesktopOptions& options, int default_w, int default_h) {
   const WindowState& last = options.last_window;
-  SDL_Rect r{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), default_w,
-             default_h};
+  SDL_Rect r{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), default_w, default_h};
   // A scale asked for (on the command line or in the settings) wins over the last size.
   if (options.scale > 0 || !last.sized) return r;
   r.w = std::max(last.width, 320);

@@ -192,8 +192,8 @@ class Driver {
         machine_.Display().CopyPage(page, shot.pixels);
       }
       if (!options_.out_dir.empty()) {
-        written = WriteIndexedPng(options_.out_dir / (command.name + ".png"), kScreenWidth, kScreenHeight,
-                                  shot.pixels, &error);
+        written = WriteIndexedPng(options_.out_dir / (command.name + ".png"), kScreenWidth, kScreenHeight, shot.pixels,
+                                  &error);
       }
     }
     if (!written) {
@@ -256,8 +256,7 @@ void WriteGameFiles(const AutomationOptions& options, HeadlessMachine& machine, 
 
 }  // namespace
 
-AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text,
-                               const Program& program) {
+AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text, const Program& program) {
   AutomationResult result;
   auto finish = [&](RunEnd end, int exit_code, std::string status) {
     result.end = end;
@@ -390,16 +389,27 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
 
   const std::string at = " at tick " + TicksText(result.end_ticks);
   switch (end) {
-    case RunEnd::ProgramExited: status = "program exited with code " + std::to_string(exit_code); break;
-    case RunEnd::ScriptEnded: status = "script ended" + at; break;
+    case RunEnd::ProgramExited:
+      status = "program exited with code " + std::to_string(exit_code);
+      break;
+    case RunEnd::ScriptEnded:
+      status = "script ended" + at;
+      break;
     case RunEnd::TimeLimit:
       status = "game time passed " + std::to_string(options.machine.max_ticks) + " ticks (--max-ticks)" + at;
       break;
-    case RunEnd::Signal: status = "stopped by signal " + std::to_string(machine.StopSignal()) + at; break;
-    case RunEnd::ProgramFailed: status += at; break;
-    case RunEnd::ReplayDiverged: status = result.replay_message; break;
+    case RunEnd::Signal:
+      status = "stopped by signal " + std::to_string(machine.StopSignal()) + at;
+      break;
+    case RunEnd::ProgramFailed:
+      status += at;
+      break;
+    case RunEnd::ReplayDiverged:
+      status = result.replay_message;
+      break;
     case RunEnd::BadScript:
-    case RunEnd::BadOutput: break;
+    case RunEnd::BadOutput:
+      break;
   }
   // A recording cut off was not checked to its end.
   if (result.replay == RecordingPlayer::Status::Cut && exit_code == 0) exit_code = ReplayMachine::kDivergedExitCode;

@@ -36,7 +36,7 @@ struct AutomationOptions {
   // Where NAME.png, NAME.txt and sound.log go; empty: nothing is written (the result keeps
   // the shots and the machine keeps the sounds).
   std::filesystem::path out_dir;
-  HeadlessOptions machine;  // time of day at the start, mouse or none, time limit
+  HeadlessOptions machine;    // time of day at the start, mouse or none, time limit
   bool print_status = false;  // print the status line (and write errors) as the command does
   // A recording to play first, in a directory of its own that holds the recorded files and
   // the pictures of `game_dir`; the script's commands follow once it is used up.
@@ -51,14 +51,14 @@ struct AutomationOptions {
 };
 
 enum class RunEnd {
-  ProgramExited,  // the program returned (or stopped itself) with `exit_code`
-  ScriptEnded,    // `end`, or the script ran out of commands; exit code 0
-  TimeLimit,      // game time passed max_ticks
-  Signal,         // SIGINT or SIGTERM
-  ProgramFailed,  // the program threw an error
-  BadScript,      // nothing ran: `status` gives the line and the reason; exit code 2
-  BadOutput,      // the output directory cannot be made; nothing ran; exit code 2
-  ReplayDiverged, // the game did not play as recorded; exit code 3
+  ProgramExited,   // the program returned (or stopped itself) with `exit_code`
+  ScriptEnded,     // `end`, or the script ran out of commands; exit code 0
+  TimeLimit,       // game time passed max_ticks
+  Signal,          // SIGINT or SIGTERM
+  ProgramFailed,   // the program threw an error
+  BadScript,       // nothing ran: `status` gives the line and the reason; exit code 2
+  BadOutput,       // the output directory cannot be made; nothing ran; exit code 2
+  ReplayDiverged,  // the game did not play as recorded; exit code 3
 };
 
 struct Shot {
@@ -72,22 +72,21 @@ struct Shot {
 struct AutomationResult {
   RunEnd end = RunEnd::ScriptEnded;
   int exit_code = 0;
-  std::string status;   // why the run ended: the last line the command prints
+  std::string status;  // why the run ended: the last line the command prints
   double end_ticks = 0;
   std::vector<std::string> errors;  // files that could not be written
   std::vector<Shot> shots;
   // With a replay: how it went, and its message ("replay matched 12 checkpoints").
   RecordingPlayer::Status replay = RecordingPlayer::Status::Playing;
   std::string replay_message;
-  std::optional<Recording> recording;  // with `record` or `record_to`: the run as recorded
+  std::optional<Recording> recording;         // with `record` or `record_to`: the run as recorded
   std::unique_ptr<ReplayFiles> replay_files;  // the replay's game directory, while the result lives
-  std::unique_ptr<HeadlessMachine> machine;  // the machine as the run left it
+  std::unique_ptr<HeadlessMachine> machine;   // the machine as the run left it
 
   const Shot* FindShot(std::string_view name) const;
 };
 
-AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text,
-                               const Program& program);
+AutomationResult RunAutomation(const AutomationOptions& options, std::string_view script_text, const Program& program);
 
 // One line of sound.log for a sound of the timeline: start tick, tone or note, frequency,
 // duration in ticks, and for notes the music string.

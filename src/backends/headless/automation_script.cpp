@@ -21,16 +21,13 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", 13, 28},   {"Esc", 27, 1},    {"Space", 32, 57},  {"Backspace", 8, 14},
-    {"Tab", 9, 15},      {"Up", 0, 72},     {"Down", 0, 80},    {"Left", 0, 75},
-    {"Right", 0, 77},    {"Home", 0, 71},   {"End", 0, 79},     {"PgUp", 0, 73},
-    {"PgDn", 0, 81},     {"Ins", 0, 82},    {"Del", 0, 83},     {"F1", 0, 59},
-    {"F2", 0, 60},       {"F3", 0, 61},     {"F4", 0, 62},      {"F5", 0, 63},
-    {"F6", 0, 64},       {"F7", 0, 65},     {"F8", 0, 66},      {"F9", 0, 67},
-    {"F10", 0, 68},      {"F11", 0, 133},   {"F12", 0, 134},    {"KP0", '0', 82},
-    {"KP1", '1', 79},    {"KP2", '2', 80},  {"KP3", '3', 81},   {"KP4", '4', 75},
-    {"KP5", '5', 76},    {"KP6", '6', 77},  {"KP7", '7', 71},   {"KP8", '8', 72},
-    {"KP9", '9', 73},    {"KPEnter", 13, 28},
+    {"Enter", 13, 28}, {"Esc", 27, 1},      {"Space", 32, 57}, {"Backspace", 8, 14}, {"Tab", 9, 15},   {"Up", 0, 72},
+    {"Down", 0, 80},   {"Left", 0, 75},     {"Right", 0, 77},  {"Home", 0, 71},      {"End", 0, 79},   {"PgUp", 0, 73},
+    {"PgDn", 0, 81},   {"Ins", 0, 82},      {"Del", 0, 83},    {"F1", 0, 59},        {"F2", 0, 60},    {"F3", 0, 61},
+    {"F4", 0, 62},     {"F5", 0, 63},       {"F6", 0, 64},     {"F7", 0, 65},        {"F8", 0, 66},    {"F9", 0, 67},
+    {"F10", 0, 68},    {"F11", 0, 133},     {"F12", 0, 134},   {"KP0", '0', 82},     {"KP1", '1', 79}, {"KP2", '2', 80},
+    {"KP3", '3', 81},  {"KP4", '4', 75},    {"KP5", '5', 76},  {"KP6", '6', 77},     {"KP7", '7', 71}, {"KP8", '8', 72},
+    {"KP9", '9', 73},  {"KPEnter", 13, 28},
 };
 
 // The scan code of the key that types `c` on a US PC keyboard (0 when no key does).
@@ -44,19 +41,28 @@ uint8_t ScanCodeOf(unsigned char c) {
   static constexpr const char* kShiftedRows[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
   static constexpr uint8_t kFirstScan[] = {2, 16, 30, 44};
   for (int r = 0; r < 4; ++r) {
-    if (const char* p = std::strchr(kRows[r], c); p && c != 0) return static_cast<uint8_t>(kFirstScan[r] + (p - kRows[r]));
+    if (const char* p = std::strchr(kRows[r], c); p && c != 0)
+      return static_cast<uint8_t>(kFirstScan[r] + (p - kRows[r]));
     if (const char* p = std::strchr(kShiftedRows[r], c); p && c != 0) {
       return static_cast<uint8_t>(kFirstScan[r] + (p - kShiftedRows[r]));
     }
   }
   switch (c) {
-    case '\\': case '|': return 43;
-    case ' ': return 57;
-    case 13: return 28;
-    case 27: return 1;
-    case 8: return 14;
-    case 9: return 15;
-    default: return 0;
+    case '\\':
+    case '|':
+      return 43;
+    case ' ':
+      return 57;
+    case 13:
+      return 28;
+    case 27:
+      return 1;
+    case 8:
+      return 14;
+    case 9:
+      return 15;
+    default:
+      return 0;
   }
 }
 
@@ -157,9 +163,12 @@ std::string ParseLine(std::string_view line, int number, std::vector<ScriptComma
     return {};
   } else if (verb == "click") {
     if (nargs != 3) return "click takes left or right, x and y";
-    if (words[1] == "left") command.button = 0;
-    else if (words[1] == "right") command.button = 1;
-    else return "click takes left or right, not \"" + std::string(words[1]) + "\"";
+    if (words[1] == "left")
+      command.button = 0;
+    else if (words[1] == "right")
+      command.button = 1;
+    else
+      return "click takes left or right, not \"" + std::string(words[1]) + "\"";
     if (auto why = point(2); !why.empty()) return why;
     command.kind = ScriptCommand::Kind::Click;
   } else if (verb == "move") {
@@ -187,11 +196,16 @@ std::string ParseLine(std::string_view line, int number, std::vector<ScriptComma
     if (!GoodShotName(words[1])) return "a shot's name is letters, digits, '-', '_' and '.'";
     command.name = std::string(words[1]);
     if (nargs == 2) {
-      if (words[2] == "shown") command.shot = ShotKind::Shown;
-      else if (words[2] == "page0") command.shot = ShotKind::Page0;
-      else if (words[2] == "page1") command.shot = ShotKind::Page1;
-      else if (words[2] == "text") command.shot = ShotKind::Text;
-      else return "shot takes shown, page0, page1 or text, not \"" + std::string(words[2]) + "\"";
+      if (words[2] == "shown")
+        command.shot = ShotKind::Shown;
+      else if (words[2] == "page0")
+        command.shot = ShotKind::Page0;
+      else if (words[2] == "page1")
+        command.shot = ShotKind::Page1;
+      else if (words[2] == "text")
+        command.shot = ShotKind::Text;
+      else
+        return "shot takes shown, page0, page1 or text, not \"" + std::string(words[2]) + "\"";
     }
     command.kind = ScriptCommand::Kind::Shot;
   } else if (verb == "end") {

@@ -18,12 +18,12 @@ enum class ShotKind { Shown, Page0, Page1, Text };
 struct ScriptCommand {
   enum class Kind { Key, Click, Move, KeysNow, Idle, Wait, Shot, End };
   Kind kind = Kind::End;
-  int line = 0;                  // in the script, from 1
-  std::vector<Keystroke> keys;   // Key: one; KeysNow: one or more
-  int button = 0;                // Click: 0 left, 1 right
-  int x = 0, y = 0;              // Click, Move
-  int64_t ticks = 0;             // Wait
-  std::string name;              // Shot
+  int line = 0;                 // in the script, from 1
+  std::vector<Keystroke> keys;  // Key: one; KeysNow: one or more
+  int button = 0;               // Click: 0 left, 1 right
+  int x = 0, y = 0;             // Click, Move
+  int64_t ticks = 0;            // Wait
+  std::string name;             // Shot
   ShotKind shot = ShotKind::Shown;
 };
 

@@ -13,8 +13,8 @@
 namespace korvane {
 
 struct HeadlessOptions {
-  double start_time_of_day_seconds = 12 * 3600.0;  // the clock at the start of the run
-  bool mouse = true;                                // a two-button mouse driver is there
+  double start_time_of_day_seconds = 12 * 3600.0;                        // the clock at the start of the run
+  bool mouse = true;                                                     // a two-button mouse driver is there
   int64_t max_ticks = static_cast<int64_t>(4 * 3600 * kTicksPerSecond);  // a few game hours
   // When set and not 0 (a signal handler stores the signal number), the run stops at the
   // next moment the game lets time pass.
@@ -23,9 +23,9 @@ struct HeadlessOptions {
 
 class HeadlessMachine : public Machine {
  public:
-  static constexpr int64_t kIdlePollCycles = kPitHz / 1000;     // an empty poll takes 1 ms
+  static constexpr int64_t kIdlePollCycles = kPitHz / 1000;           // an empty poll takes 1 ms
   static constexpr int64_t kInputWaitCycles = 100 * kIdlePollCycles;  // 100 ms of polling: a wait for input
-  static constexpr int kTimeLimitExitCode = 124;                 // the run passed max_ticks
+  static constexpr int kTimeLimitExitCode = 124;                      // the run passed max_ticks
 
   HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options = {});
   ~HeadlessMachine() override;

@@ -75,7 +75,8 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   action.sa_handler = OnHeadlessStopSignal;
   action.sa_flags = SA_RESETHAND;  // a second signal ends a program that no longer lets time pass
   sigemptyset(&action.sa_mask);
-  struct sigaction old_int {}, old_term {};
+  struct sigaction old_int {
+  }, old_term{};
   sigaction(SIGINT, &action, &old_int);
   sigaction(SIGTERM, &action, &old_term);
   const AutomationResult result = RunAutomation(options, text.str(), program);

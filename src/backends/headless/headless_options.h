@@ -13,9 +13,9 @@ namespace korvane {
 struct HeadlessCommandLine {
   enum class Action { Run, Help, Error } action = Action::Run;
   AutomationOptions options;  // written to `.` unless --out says where; the status line printed
-  std::string script_file;   // empty with a replay: no commands after it
-  std::string replay_file;   // --replay: a recording to play first
-  std::string error;  // for Action::Error: what was wrong
+  std::string script_file;    // empty with a replay: no commands after it
+  std::string replay_file;    // --replay: a recording to play first
+  std::string error;          // for Action::Error: what was wrong
 };
 
 // Reads the arguments after the program's name; `--headless` itself may stand anywhere.

@@ -18,9 +18,12 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 
 const char* CheckName(CheckKind kind) {
   switch (kind) {
-    case CheckKind::BlueTurn: return "blue";
-    case CheckKind::GameEnd: return "end";
-    case CheckKind::Last: return "last";
+    case CheckKind::BlueTurn:
+      return "blue";
+    case CheckKind::GameEnd:
+      return "end";
+    case CheckKind::Last:
+      return "last";
   }
   return "last";
 }
@@ -157,7 +160,9 @@ ParsedRecording ParseRecording(std::string_view text) {
     }
     if (expect != Expect::Magic && (line.empty() || line.front() == '#')) continue;
     const auto w = Words(line);
-    auto bad = [&](std::string_view what) { return fail("bad " + std::string(what) + " record: " + std::string(line)); };
+    auto bad = [&](std::string_view what) {
+      return fail("bad " + std::string(what) + " record: " + std::string(line));
+    };
 
     switch (expect) {
       case Expect::Magic: {
@@ -179,7 +184,8 @@ ParsedRecording ParseRecording(std::string_view text) {
         expect = Expect::Mouse;
         continue;
       case Expect::Mouse:
-        if (w.size() != 2 || w[0] != "mouse" || (w[1] != "yes" && w[1] != "no")) return fail("the mouse line is missing");
+        if (w.size() != 2 || w[0] != "mouse" || (w[1] != "yes" && w[1] != "no"))
+          return fail("the mouse line is missing");
         recording.start.mouse = w[1] == "yes";
         expect = Expect::Clock;
         continue;
@@ -197,7 +203,8 @@ ParsedRecording ParseRecording(std::string_view text) {
       }
       case Expect::Files: {
         const std::string_view want = kRecordedFiles[next_file];
-        if (w.size() < 3 || w[0] != "file" || w[1] != want) return fail("the file record of " + std::string(want) + " is missing");
+        if (w.size() < 3 || w[0] != "file" || w[1] != want)
+          return fail("the file record of " + std::string(want) + " is missing");
         RecordedFile file{std::string(want), std::nullopt};
         if (w.size() == 3 && w[2] == "absent") {
           // nothing there
@@ -239,7 +246,8 @@ ParsedRecording ParseRecording(std::string_view text) {
       e.kind = RecordEntry::Kind::Wait;
       e.cycles = a;
     } else if (w[0] == "poll") {
-      if (w.size() != 3 || !ReadNumber(w[1], 1, kMaxCount, a) || !ReadNumber(w[2], 0, kMaxCycles, b)) return bad("poll");
+      if (w.size() != 3 || !ReadNumber(w[1], 1, kMaxCount, a) || !ReadNumber(w[2], 0, kMaxCycles, b))
+        return bad("poll");
       e.kind = RecordEntry::Kind::Poll;
       e.count = a;
       e.cycles = b;

@@ -28,19 +28,19 @@ struct RecordedFile {
 
 // What the game found when the recording began.
 struct RecordingStart {
-  std::string program;                 // the program that made it ("korvane 1.1")
-  bool mouse = true;                   // a mouse driver with a mouse was there
-  double time_of_day_seconds = 0;      // the clock at cycle 0
-  std::vector<RecordedFile> files;     // one for each of kRecordedFiles, in that order
+  std::string program;              // the program that made it ("korvane 1.1")
+  bool mouse = true;                // a mouse driver with a mouse was there
+  double time_of_day_seconds = 0;   // the clock at cycle 0
+  std::vector<RecordedFile> files;  // one for each of kRecordedFiles, in that order
 };
 
 // Input that reached the machine in one stretch of time.
 struct InputEvent {
   enum class Kind { Key, Move, Press, Motion };
   Kind kind = Kind::Key;
-  Keystroke key;       // Key: into the keyboard buffer
-  int x = 0, y = 0;    // Move: the pointer went there; Motion: how far the mouse moved
-  int button = 0;      // Press: 0 left, 1 right
+  Keystroke key;     // Key: into the keyboard buffer
+  int x = 0, y = 0;  // Move: the pointer went there; Motion: how far the mouse moved
+  int button = 0;    // Press: 0 left, 1 right
 };
 
 enum class CheckKind { BlueTurn, GameEnd, Last };

@@ -16,9 +16,12 @@ std::string TickText(int64_t cycles) {
 
 const char* CheckWords(CheckKind kind) {
   switch (kind) {
-    case CheckKind::BlueTurn: return "the start of a BLUE turn";
-    case CheckKind::GameEnd: return "a game end";
-    case CheckKind::Last: return "the end of the recording";
+    case CheckKind::BlueTurn:
+      return "the start of a BLUE turn";
+    case CheckKind::GameEnd:
+      return "a game end";
+    case CheckKind::Last:
+      return "the end of the recording";
   }
   return "";
 }
@@ -37,7 +40,8 @@ int64_t RecordingPlayer::RecordedEndCycles(const Recording& recording) {
 
 void RecordingPlayer::Diverge(Machine& m, const std::string& why) {
   status_ = Status::Diverged;
-  message_ = "replay diverged at tick " + TickText(m.NowCycles()) + " (checkpoint " + std::to_string(matched_ + 1) + ")";
+  message_ =
+      "replay diverged at tick " + TickText(m.NowCycles()) + " (checkpoint " + std::to_string(matched_ + 1) + ")";
   reason_ = why;
 }
 
@@ -100,7 +104,8 @@ std::optional<RecordingPlayer::Step> RecordingPlayer::NextStep(Machine& m, bool 
   }
   const bool recorded_poll = e.kind == RecordEntry::Kind::Poll;
   if (recorded_poll != poll) {
-    Diverge(m, std::string(poll ? "the game polled where the recording waits" : "the game waited where the recording polls") +
+    Diverge(m, std::string(poll ? "the game polled where the recording waits"
+                                : "the game waited where the recording polls") +
                    LineText(e));
     return std::nullopt;
   }

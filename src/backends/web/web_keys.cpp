@@ -13,13 +13,13 @@ struct ExtendedKey {
 
 // Cursor, editing and function keys: character 0 and these scan codes.
 constexpr std::array<ExtendedKey, 22> kExtendedKeys = {{
-    {"ArrowUp", 72, 72, 141, 152},   {"ArrowDown", 80, 80, 145, 160}, {"ArrowLeft", 75, 75, 115, 155},
-    {"ArrowRight", 77, 77, 116, 157}, {"Home", 71, 71, 119, 151},     {"End", 79, 79, 117, 159},
-    {"PageUp", 73, 73, 132, 153},    {"PageDown", 81, 81, 118, 161},  {"Insert", 82, 82, 146, 162},
-    {"Delete", 83, 83, 147, 163},    {"F1", 59, 84, 94, 104},         {"F2", 60, 85, 95, 105},
-    {"F3", 61, 86, 96, 106},         {"F4", 62, 87, 97, 107},         {"F5", 63, 88, 98, 108},
-    {"F6", 64, 89, 99, 109},         {"F7", 65, 90, 100, 110},        {"F8", 66, 91, 101, 111},
-    {"F9", 67, 92, 102, 112},        {"F10", 68, 93, 103, 113},       {"F11", 133, 135, 137, 139},
+    {"ArrowUp", 72, 72, 141, 152},    {"ArrowDown", 80, 80, 145, 160}, {"ArrowLeft", 75, 75, 115, 155},
+    {"ArrowRight", 77, 77, 116, 157}, {"Home", 71, 71, 119, 151},      {"End", 79, 79, 117, 159},
+    {"PageUp", 73, 73, 132, 153},     {"PageDown", 81, 81, 118, 161},  {"Insert", 82, 82, 146, 162},
+    {"Delete", 83, 83, 147, 163},     {"F1", 59, 84, 94, 104},         {"F2", 60, 85, 95, 105},
+    {"F3", 61, 86, 96, 106},          {"F4", 62, 87, 97, 107},         {"F5", 63, 88, 98, 108},
+    {"F6", 64, 89, 99, 109},          {"F7", 65, 90, 100, 110},        {"F8", 66, 91, 101, 111},
+    {"F9", 67, 92, 102, 112},         {"F10", 68, 93, 103, 113},       {"F11", 133, 135, 137, 139},
     {"F12", 134, 136, 138, 140},
 }};
 
@@ -31,10 +31,17 @@ struct KeypadKey {
 };
 
 constexpr std::array<KeypadKey, 11> kKeypadDigits = {{
-    {"Numpad7", 71, '7', true}, {"Numpad8", 72, '8', true}, {"Numpad9", 73, '9', true},
-    {"Numpad4", 75, '4', true}, {"Numpad5", 76, '5', false}, {"Numpad6", 77, '6', true},
-    {"Numpad1", 79, '1', true}, {"Numpad2", 80, '2', true}, {"Numpad3", 81, '3', true},
-    {"Numpad0", 82, '0', true}, {"NumpadDecimal", 83, '.', true},
+    {"Numpad7", 71, '7', true},
+    {"Numpad8", 72, '8', true},
+    {"Numpad9", 73, '9', true},
+    {"Numpad4", 75, '4', true},
+    {"Numpad5", 76, '5', false},
+    {"Numpad6", 77, '6', true},
+    {"Numpad1", 79, '1', true},
+    {"Numpad2", 80, '2', true},
+    {"Numpad3", 81, '3', true},
+    {"Numpad0", 82, '0', true},
+    {"NumpadDecimal", 83, '.', true},
 }};
 
 struct PlainKey {
@@ -43,16 +50,16 @@ struct PlainKey {
 };
 
 constexpr std::array<PlainKey, 54> kScanCodes = {{
-    {"Escape", 1},       {"Digit1", 2},        {"Digit2", 3},       {"Digit3", 4},       {"Digit4", 5},
-    {"Digit5", 6},       {"Digit6", 7},        {"Digit7", 8},       {"Digit8", 9},       {"Digit9", 10},
-    {"Digit0", 11},      {"Minus", 12},        {"Equal", 13},       {"Backspace", 14},   {"Tab", 15},
-    {"KeyQ", 16},        {"KeyW", 17},         {"KeyE", 18},        {"KeyR", 19},        {"KeyT", 20},
-    {"KeyY", 21},        {"KeyU", 22},         {"KeyI", 23},        {"KeyO", 24},        {"KeyP", 25},
-    {"BracketLeft", 26}, {"BracketRight", 27}, {"Enter", 28},       {"KeyA", 30},        {"KeyS", 31},
-    {"KeyD", 32},        {"KeyF", 33},         {"KeyG", 34},        {"KeyH", 35},        {"KeyJ", 36},
-    {"KeyK", 37},        {"KeyL", 38},         {"Semicolon", 39},   {"Quote", 40},       {"Backquote", 41},
-    {"Backslash", 43},   {"KeyZ", 44},         {"KeyX", 45},        {"KeyC", 46},        {"KeyV", 47},
-    {"KeyB", 48},        {"KeyN", 49},         {"KeyM", 50},        {"Comma", 51},       {"Period", 52},
+    {"Escape", 1},       {"Digit1", 2},        {"Digit2", 3},         {"Digit3", 4},       {"Digit4", 5},
+    {"Digit5", 6},       {"Digit6", 7},        {"Digit7", 8},         {"Digit8", 9},       {"Digit9", 10},
+    {"Digit0", 11},      {"Minus", 12},        {"Equal", 13},         {"Backspace", 14},   {"Tab", 15},
+    {"KeyQ", 16},        {"KeyW", 17},         {"KeyE", 18},          {"KeyR", 19},        {"KeyT", 20},
+    {"KeyY", 21},        {"KeyU", 22},         {"KeyI", 23},          {"KeyO", 24},        {"KeyP", 25},
+    {"BracketLeft", 26}, {"BracketRight", 27}, {"Enter", 28},         {"KeyA", 30},        {"KeyS", 31},
+    {"KeyD", 32},        {"KeyF", 33},         {"KeyG", 34},          {"KeyH", 35},        {"KeyJ", 36},
+    {"KeyK", 37},        {"KeyL", 38},         {"Semicolon", 39},     {"Quote", 40},       {"Backquote", 41},
+    {"Backslash", 43},   {"KeyZ", 44},         {"KeyX", 45},          {"KeyC", 46},        {"KeyV", 47},
+    {"KeyB", 48},        {"KeyN", 49},         {"KeyM", 50},          {"Comma", 51},       {"Period", 52},
     {"Slash", 53},       {"Space", 57},        {"IntlBackslash", 86}, {"NumpadEnter", 28},
 }};
 

@@ -13,8 +13,8 @@ namespace korvane {
 
 struct WebKeyModifiers {
   bool shift = false;
-  bool ctrl = false;      // without AltGr
-  bool alt = false;       // the left Alt (AltGr types characters)
+  bool ctrl = false;  // without AltGr
+  bool alt = false;   // the left Alt (AltGr types characters)
   bool num_lock = false;
 };
 

@@ -9,7 +9,9 @@
 
 namespace korvane {
 
-// The page's side (web/korvane.js): Module.korvanePage.
+// The page's side (web/korvane.js): Module.korvanePage. The bodies are JavaScript, which the
+// C++ formatter must not touch.
+// clang-format off
 EM_ASYNC_JS(void, korvane_js_wait, (double ms), { await Module.korvanePage.wait(ms); });
 EM_JS(void, korvane_js_present,
       (const uint8_t* rgba, int w, int h, int graphics, int rx, int ry, int rw, int rh, int fx, int fy), {
@@ -22,9 +24,12 @@ EM_JS(double, korvane_js_time_of_day, (), {
   const d = new Date();
   return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
 });
+// clang-format on
 
 WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
-    : Machine(std::move(game_dir)), palette_(PresentationPalette(options.palette)), start_ms_(emscripten_get_now()),
+    : Machine(std::move(game_dir)),
+      palette_(PresentationPalette(options.palette)),
+      start_ms_(emscripten_get_now()),
       start_time_of_day_(std::clamp(korvane_js_time_of_day(), 0.0, 86399.999)) {
   Mouse().installed = options.mouse;
 }

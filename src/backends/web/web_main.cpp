@@ -13,6 +13,8 @@ namespace {
 
 korvane::WebMachine* machine = nullptr;
 
+// The page's side, in JavaScript, which the C++ formatter must not touch.
+// clang-format off
 EM_JS(int, korvane_js_mouse_wanted, (), { return Module.korvanePage.mouseWanted() ? 1 : 0; });
 EM_JS(int, korvane_js_contrast_wanted, (), { return Module.korvanePage.contrastWanted() ? 1 : 0; });
 EM_JS(int, korvane_js_pacing_seconds, (), { return Module.korvanePage.pacingSeconds(); });
@@ -28,6 +30,7 @@ EM_ASYNC_JS(int, korvane_js_flush_store, (char* error, int error_size), {
   return 0;
 });
 EM_JS(void, korvane_js_ended, (int code), { Module.korvanePage.ended(code); });
+// clang-format on
 
 // A fixed sequence of the game's kinds of waits, measured against the clock: how late each
 // wait ends after its tick boundary (for the pacing figures of bench/web).
@@ -63,10 +66,11 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
     m.FillRect(x, 340, x, 349, 14);
     for (int k = 0; k < 5; ++k) m.PollInput(0);
   }
-  std::printf("pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d over a display frame; "
-              "%d slipped a tick\n",
-              waits, static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms,
-              sum_ms / std::max(1, waits), over_a_frame, slips);
+  std::printf(
+      "pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d over a display frame; "
+      "%d slipped a tick\n",
+      waits, static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms, sum_ms / std::max(1, waits),
+      over_a_frame, slips);
   return 0;
 }
 

@@ -26,7 +26,8 @@ SoundChunk WebSpeakerRenderer::Render(const Speaker& speaker, int64_t end_cycles
     chunk.start_cycles = first_sound;
     filter_.Reset();
   }
-  const auto count = static_cast<size_t>(std::ceil((static_cast<double>(end_cycles) - chunk.start_cycles) / cycles_per_sample_));
+  const auto count =
+      static_cast<size_t>(std::ceil((static_cast<double>(end_cycles) - chunk.start_cycles) / cycles_per_sample_));
   chunk.samples.resize(count);
   RenderSquareWave(segments, chunk.start_cycles, cycles_per_sample_, chunk.samples);
   for (float& s : chunk.samples) s = filter_.Process(s);

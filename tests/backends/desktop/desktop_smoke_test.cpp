@@ -77,8 +77,8 @@ class X11 {
     query_pointer_ = reinterpret_cast<decltype(query_pointer_)>(dlsym(lib_, "XQueryPointer"));
     root_ = reinterpret_cast<decltype(root_)>(dlsym(lib_, "XDefaultRootWindow"));
     focus_ = reinterpret_cast<decltype(focus_)>(dlsym(lib_, "XSetInputFocus"));
-    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_ && warp_ &&
-        query_pointer_ && root_ && focus_) {
+    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_ &&
+        warp_ && query_pointer_ && root_ && focus_) {
       // A busy server may turn a connection away for a moment.
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!(display_ = open_(nullptr)) && std::chrono::steady_clock::now() < until) {
@@ -107,8 +107,8 @@ class X11 {
   // The window's pixels as 0xRRGGBB, row by row.
   std::vector<uint32_t> Capture(Window w, int width, int height) {
     std::vector<uint32_t> out;
-    XImage* image = get_image_(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                               AllPlanes, ZPixmap);
+    XImage* image =
+        get_image_(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return out;
     out.reserve(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
@@ -194,16 +194,16 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
 class GameWindow {
  public:
   explicit GameWindow(std::vector<std::string> extra_args = {}) {
-    dir_ = std::filesystem::temp_directory_path() / ("korvane-smoke-" + std::to_string(getpid()) + "-" +
-                                                     std::to_string(counter_++));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("korvane-smoke-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(dir_);
     const std::filesystem::path pictures = std::filesystem::path(KORVANE_BINARY_DIR) / "pictures";
     std::error_code ec;
     for (const char* f : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
       std::filesystem::copy_file(pictures / f, dir_ / f, ec);
     }
-    std::vector<std::string> args = {std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(),
-                                     "--scale", "1", "--no-config"};
+    std::vector<std::string> args = {
+        std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(), "--scale", "1", "--no-config"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -277,7 +277,6 @@ std::vector<uint32_t> CaptureFirstPicture(X11& x, Window w, int width, int heigh
   }
   return shot;
 }
-
 
 // ---- Playing: the real game in a 640 x 480 window -------------------------------------------
 
@@ -429,8 +428,8 @@ class Player {
   }
 
   // Polls the window until `done`, sending `keys` (xdotool names) every `every` meanwhile.
-  bool Until(const std::function<bool(const GameShot&)>& done, const std::string& keys,
-             std::chrono::milliseconds every, std::chrono::seconds limit) {
+  bool Until(const std::function<bool(const GameShot&)>& done, const std::string& keys, std::chrono::milliseconds every,
+             std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     auto next_keys = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < until) {
@@ -507,7 +506,8 @@ class Player {
     p.Keys(keys + " Return");
     const bool stands = p.Until(
         [&](const GameShot& s) {
-          return SquareAt(s, c.column, c.row) == Square::Blue && SquareAt(s, c.turned_column, c.turned_row) == Square::Blue;
+          return SquareAt(s, c.column, c.row) == Square::Blue &&
+                 SquareAt(s, c.turned_column, c.turned_row) == Square::Blue;
         },
         "", 1s, 10s);
     if (stands) {
@@ -921,7 +921,8 @@ TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
     const int ox = static_cast<int>(k % 3) * 320, oy = static_cast<int>(k / 3) * 240;
     for (int y = 0; y < 240; ++y)
       for (int xx = 0; xx < 320; ++xx) {
-        sheet[static_cast<size_t>(oy + y) * 960 + ox + xx] = picked[k]->pixels[static_cast<size_t>(2 * y) * 640 + 2 * xx];
+        sheet[static_cast<size_t>(oy + y) * 960 + ox + xx] =
+            picked[k]->pixels[static_cast<size_t>(2 * y) * 640 + 2 * xx];
       }
   }
   std::string error;
@@ -952,9 +953,10 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
   if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int status = -1;
-  const std::string out = RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
-                                  kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
-                              &status);
+  const std::string out =
+      RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
+                     kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
+                 &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;

@@ -2,13 +2,13 @@
 // the speaker's square wave and filter, the command line, the pictures folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
-#include <unistd.h>
 
 #include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
@@ -89,12 +89,15 @@ TEST(KeyMap, PressesBecomeThePcsPairs) {
 
 TEST(KeyMap, TypedTextBecomesCodePage437) {
   const std::pair<const char*, std::vector<int>> cases[] = {
-      {"a", {'a'}}, {"Z", {'Z'}}, {"7", {'7'}}, {"\xc3\xa9", {130}},  // é
-      {"\xc3\x9c", {154}},                                             // Ü
-      {"\xc3\x9f", {225}},                                             // ß
-      {"\xe2\x82\xac", {}},                                            // € is not on the PC
-      {"\xc3", {}},                                                    // cut off
-      {"a\xe2\x88\x9e", {'a', 236}},                                   // ∞
+      {"a", {'a'}},
+      {"Z", {'Z'}},
+      {"7", {'7'}},
+      {"\xc3\xa9", {130}},            // é
+      {"\xc3\x9c", {154}},            // Ü
+      {"\xc3\x9f", {225}},            // ß
+      {"\xe2\x82\xac", {}},           // € is not on the PC
+      {"\xc3", {}},                   // cut off
+      {"a\xe2\x88\x9e", {'a', 236}},  // ∞
   };
   for (const auto& [utf8, want] : cases) {
     std::vector<int> got;
@@ -134,7 +137,7 @@ TEST(PictureLayout, SharpScalingEnlargesByWholeNumbersThenOnlyShrinks) {
     SharpFactors want;
   };
   const Case cases[] = {
-      {{0, 0, 640, 350}, {1, 1}},    {{0, 0, 640, 480}, {1, 2}},   {{0, 0, 1280, 960}, {2, 3}},
+      {{0, 0, 640, 350}, {1, 1}},     {{0, 0, 640, 480}, {1, 2}}, {{0, 0, 1280, 960}, {2, 3}},
       {{240, 0, 1440, 1080}, {3, 4}}, {{0, 0, 320, 240}, {1, 1}},
   };
   for (const auto& c : cases) {
@@ -164,17 +167,16 @@ TEST(PictureLayout, WindowPositionsMapToGamePixelsAndClamp) {
     GamePoint want;
   };
   const Case cases[] = {
-      {240, 0, {0, 0}},       {1679, 1079, {639, 349}}, {0, 500, {0, 162}},     // left bar: column 0
-      {1900, -5, {639, 0}},   {960, 540, {320, 175}},   {241, 2, {0, 0}},
-      {243, 4, {1, 1}},
+      {240, 0, {0, 0}},     {1679, 1079, {639, 349}}, {0, 500, {0, 162}},  // left bar: column 0
+      {1900, -5, {639, 0}}, {960, 540, {320, 175}},   {241, 2, {0, 0}},   {243, 4, {1, 1}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WindowToGame(c.wx, c.wy, letterboxed), c.want) << c.wx << "," << c.wy;
   }
   // Setting the pointer and reading it back gives the same pixel, at every size at least as
   // big as the game's screen.
-  for (const PixelRect& r : {PixelRect{0, 0, 640, 480}, PixelRect{0, 0, 1280, 960}, letterboxed,
-                             PixelRect{0, 65, 640, 350}}) {
+  for (const PixelRect& r :
+       {PixelRect{0, 0, 640, 480}, PixelRect{0, 0, 1280, 960}, letterboxed, PixelRect{0, 65, 640, 350}}) {
     for (int x = 0; x < 640; x += 7) {
       for (int y = 0; y < 350; y += 5) {
         const GamePoint w = GameToWindow(x, y, r);
@@ -266,10 +268,10 @@ TEST(SpeakerAudio, FilterTakesTheEdgeOffAndBlocksDc) {
     }
     return peak;
   };
-  EXPECT_NEAR(gain_at(220), 1.0, 0.02);   // the game's notes pass
+  EXPECT_NEAR(gain_at(220), 1.0, 0.02);  // the game's notes pass
   EXPECT_NEAR(gain_at(1000), 1.0, 0.05);
   EXPECT_NEAR(gain_at(4500), 0.707, 0.05);
-  EXPECT_LT(gain_at(15000), 0.12);        // the harsh harmonics do not
+  EXPECT_LT(gain_at(15000), 0.12);  // the harsh harmonics do not
   SpeakerFilter f;
   float y = 0;
   for (int i = 0; i < kAudioRate; ++i) y = f.Process(1.0f);  // the speaker held on
@@ -381,11 +383,24 @@ TEST(DesktopOptions, ParsesEveryOptionAndRefusesBadOnes) {
   EXPECT_EQ(plain.options.aspect, Aspect::FourThree);
   EXPECT_EQ(parse({"--help"}).action, A::Help);
   EXPECT_EQ(parse({"--version"}).action, A::Version);
-  for (const auto& bad : std::vector<std::vector<std::string>>{
-           {"--frobnicate"}, {"--volume", "101"}, {"--volume"}, {"--scale", "0"}, {"--scale", "2x"},
-           {"--aspect", "wide"}, {"--speaker", "loud"}, {"--renderer", "opengl"}, {"--renderer"}, {"--fullscreen=yes"}, {"game.sav"},
-           // The measurements live in korvane_desktop_bench, not in the game.
-           {"--pacing-test", "5"}, {"--sound-test", "5"}, {"--record"}, {"--replay"}, {"--replay="}}) {
+  for (const auto& bad :
+       std::vector<std::vector<std::string>>{{"--frobnicate"},
+                                             {"--volume", "101"},
+                                             {"--volume"},
+                                             {"--scale", "0"},
+                                             {"--scale", "2x"},
+                                             {"--aspect", "wide"},
+                                             {"--speaker", "loud"},
+                                             {"--renderer", "opengl"},
+                                             {"--renderer"},
+                                             {"--fullscreen=yes"},
+                                             {"game.sav"},
+                                             // The measurements live in korvane_desktop_bench, not in the game.
+                                             {"--pacing-test", "5"},
+                                             {"--sound-test", "5"},
+                                             {"--record"},
+                                             {"--replay"},
+                                             {"--replay="}}) {
     EXPECT_EQ(parse(bad).action, A::Error) << bad[0];
   }
   for (const char* option : {"--dir", "--aspect", "--scale", "--fullscreen", "--no-mouse", "--speaker", "--volume",
@@ -408,9 +423,8 @@ TEST(DesktopOptions, SpeedOptionAndItsSteps) {
   EXPECT_NE(UsageText().find("--speed"), std::string::npos);
   struct Step {
     int from, direction, to;
-  } steps[] = {{100, 1, 150}, {150, 1, 200}, {200, 1, 300}, {300, 1, 400}, {400, 1, 400}, {800, 1, 400},
-               {100, -1, 75},  {75, -1, 50},  {50, -1, 25},   {25, -1, 25},   {125, 1, 150}, {125, -1, 100},
-               {800, -1, 400}};
+  } steps[] = {{100, 1, 150}, {150, 1, 200}, {200, 1, 300}, {300, 1, 400}, {400, 1, 400},  {800, 1, 400}, {100, -1, 75},
+               {75, -1, 50},  {50, -1, 25},  {25, -1, 25},  {125, 1, 150}, {125, -1, 100}, {800, -1, 400}};
   for (const Step& st : steps) EXPECT_EQ(SpeedStep(st.from, st.direction), st.to) << st.from << " " << st.direction;
 }
 

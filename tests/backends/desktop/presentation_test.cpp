@@ -9,8 +9,8 @@
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
-#include "backends/desktop/sharp_scaler.h"
 #include "backends/desktop/screen_picture.h"
+#include "backends/desktop/sharp_scaler.h"
 
 namespace korvane {
 namespace {
@@ -65,10 +65,12 @@ TEST(SharpScaler, At43EveryPixelIsItsGamePixelOrABlendOfTwoNeighboursAtAnEdge) {
       bool between = false;
       for (int gy = above; gy <= std::min(349, above + 2) && !between; ++gy) {
         for (int gy2 = gy; gy2 <= std::min(349, gy + 1) && !between; ++gy2) {
-          const uint32_t a = source[static_cast<size_t>(gy) * 640 + gx], b = source[static_cast<size_t>(gy2) * 640 + gx];
+          const uint32_t a = source[static_cast<size_t>(gy) * 640 + gx],
+                         b = source[static_cast<size_t>(gy2) * 640 + gx];
           bool inside = true;
           for (int shift : {16, 8, 0}) {
-            const int lo = std::min(Channel(a, shift), Channel(b, shift)), hi = std::max(Channel(a, shift), Channel(b, shift));
+            const int lo = std::min(Channel(a, shift), Channel(b, shift)),
+                      hi = std::max(Channel(a, shift), Channel(b, shift));
             inside = inside && Channel(got, shift) >= lo && Channel(got, shift) <= hi;
           }
           between = inside;
@@ -137,13 +139,13 @@ TEST(PresentationPalette, ThePaletteOptionColoursTheWindowsPictureAndNotDisplayM
 }
 
 TEST(RendererChoice, SoftwareOpenGlIsKnownByItsName) {
-  for (const char* soft : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "Mesa X11 swrast",
-                           "LLVMPIPE"}) {
+  for (const char* soft :
+       {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "Mesa X11 swrast", "LLVMPIPE"}) {
     EXPECT_TRUE(IsSoftwareGl(soft)) << soft;
   }
-  for (const char* gpu : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
-                          "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2",
-                          "virgl (Red Hat)", ""}) {
+  for (const char* gpu :
+       {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+        "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060/PCIe/SSE2", "virgl (Red Hat)", ""}) {
     EXPECT_FALSE(IsSoftwareGl(gpu)) << gpu;
   }
 }

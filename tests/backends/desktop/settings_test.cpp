@@ -64,7 +64,8 @@ class PlayerHome : public ::testing::Test {
   fs::path Program() const { return root_ / "prefix" / "bin" / "korvane"; }
   fs::path Installed() const { return root_ / "prefix" / "share" / "korvane"; }
   void InstallPictures() {
-    for (int n = 0; n < 4; ++n) WriteAll(Installed() / ("KORVANE.OV" + std::to_string(n)), "new picture " + std::to_string(n));
+    for (int n = 0; n < 4; ++n)
+      WriteAll(Installed() / ("KORVANE.OV" + std::to_string(n)), "new picture " + std::to_string(n));
   }
 
   template <typename F>
@@ -227,9 +228,10 @@ TEST_F(PlayerHome, TheCommandLineWinsOverTheFileForThatRun) {
   EXPECT_TRUE(said_.empty()) << said_;
   // On leaving the window is added; what the command line said is not written.
   Leave(run, Window(700, 500, 5, 6));
-  EXPECT_EQ(ReadAll(ConfigFile()), file + "\n# The window as it was left; the game writes these lines when it ends.\n"
-                                          "window-width = 700\nwindow-height = 500\nwindow-x = 5\nwindow-y = 6\n"
-                                          "window-fullscreen = no\n");
+  EXPECT_EQ(ReadAll(ConfigFile()), file +
+                                       "\n# The window as it was left; the game writes these lines when it ends.\n"
+                                       "window-width = 700\nwindow-height = 500\nwindow-x = 5\nwindow-y = 6\n"
+                                       "window-fullscreen = no\n");
   // The next start opens the window there, unless a scale is asked for; left in fullscreen,
   // it starts in fullscreen.
   EXPECT_EQ(Start({}).command_line.options.last_window, Window(700, 500, 5, 6));
@@ -291,9 +293,9 @@ TEST_F(PlayerHome, AReadOnlyConfigFolderCostsOneLineAndTheGamePlays) {
   fs::permissions(root_, fs::perms::all);
   fs::create_directories(root_ / "data");
   fs::permissions(root_ / "data", fs::perms::all);
-  fs::permissions(ConfigFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                                  fs::perms::group_read | fs::perms::group_exec |
-                                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(ConfigFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                  fs::perms::group_exec | fs::perms::others_read |
+                                                  fs::perms::others_exec);
   const fs::path said_file = root_ / "said";
   const int code = AsNobody([&] {
     std::FILE* err = std::fopen(said_file.c_str(), "w");
@@ -329,7 +331,8 @@ TEST_F(PlayerHome, PicturesComeFromTheInstallWhenMissingOrOlder) {
   const DesktopRun first = Start({});
   ASSERT_TRUE(first.cannot_run.empty()) << first.cannot_run;
   EXPECT_EQ(first.command_line.options.game_dir, GameDir());
-  for (int n = 0; n < 4; ++n) EXPECT_EQ(ReadAll(GameDir() / ("KORVANE.OV" + std::to_string(n))), "new picture " + std::to_string(n));
+  for (int n = 0; n < 4; ++n)
+    EXPECT_EQ(ReadAll(GameDir() / ("KORVANE.OV" + std::to_string(n))), "new picture " + std::to_string(n));
 
   // An older copy is replaced; one the player changed since is kept; scores are not touched.
   const auto shipped_time = fs::last_write_time(Installed() / "KORVANE.OV1");
@@ -388,12 +391,12 @@ TEST(WindowPlace, ALeftWindowReturnsOnlyWhereADisplayStillShowsIt) {
   };
   const Case cases[] = {
       {Window(800, 600, 100, 100), true},
-      {Window(800, 600, 2000, 100), true},     // on the second display
-      {Window(800, 600, 3300, 100), false},    // right of both
-      {Window(800, 600, 100, -40), false},     // its top above the desktop
-      {Window(800, 600, 1700, 1060), false},   // only its top edge shows
-      {Window(800, 600, -550, 0), true},       // a quarter of it on the left
-      {Window(800, 600, -700, 0), false},      // an eighth
+      {Window(800, 600, 2000, 100), true},                               // on the second display
+      {Window(800, 600, 3300, 100), false},                              // right of both
+      {Window(800, 600, 100, -40), false},                               // its top above the desktop
+      {Window(800, 600, 1700, 1060), false},                             // only its top edge shows
+      {Window(800, 600, -550, 0), true},                                 // a quarter of it on the left
+      {Window(800, 600, -700, 0), false},                                // an eighth
       {WindowState{.sized = true, .width = 800, .height = 600}, false},  // no place known
   };
   for (const Case& c : cases) {

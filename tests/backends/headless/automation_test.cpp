@@ -77,8 +77,8 @@ TEST(ParseScript, ReadsEveryCommand) {
       "end\n");
   ASSERT_TRUE(script.ok()) << script.error_line << ": " << script.error;
   using K = ScriptCommand::Kind;
-  const std::vector<K> kinds = {K::Key, K::Key, K::Key, K::Key, K::Click, K::Move, K::KeysNow,
-                                K::Idle, K::Wait, K::Shot, K::Shot, K::End};
+  const std::vector<K> kinds = {K::Key,     K::Key,  K::Key,  K::Key,  K::Click, K::Move,
+                                K::KeysNow, K::Idle, K::Wait, K::Shot, K::Shot,  K::End};
   ASSERT_EQ(script.commands.size(), kinds.size());
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(script.commands[i].kind, kinds[i]) << i;
   EXPECT_EQ(script.commands[0].line, 3);
@@ -156,7 +156,8 @@ struct Recorder {
 
 TEST(RunAutomation, InputReachesTheGameAtItsWaitsForInput) {
   Recorder recorder;
-  const auto run = RunAutomation({}, "key a\ntype Hi\nclick left 100 200\nmove 5 6\nkey Up\nkey q\n", recorder.program());
+  const auto run =
+      RunAutomation({}, "key a\ntype Hi\nclick left 100 200\nmove 5 6\nkey Up\nkey q\n", recorder.program());
   EXPECT_EQ(run.end, RunEnd::ProgramExited) << run.status;
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(run.status, "program exited with code 5");
@@ -390,13 +391,13 @@ TEST(RunAutomation, TheSoundLogOfALongRunIsWrittenAsItGoes) {
 }
 
 TEST(RunAutomation, ShotsAfterTheProgramEndedSeeTheScreenItLeft) {
-  const auto run = RunAutomation({}, "key Enter\nshot last text\nwait 5\nshot after text\nend\nshot never\n",
-                                 [](Machine& m) {
-                                   m.WaitKeyFrom("\r");
-                                   m.Text().Clear();
-                                   m.Text().Print("BYE");
-                                   return 0;
-                                 });
+  const auto run =
+      RunAutomation({}, "key Enter\nshot last text\nwait 5\nshot after text\nend\nshot never\n", [](Machine& m) {
+        m.WaitKeyFrom("\r");
+        m.Text().Clear();
+        m.Text().Print("BYE");
+        return 0;
+      });
   EXPECT_EQ(run.end, RunEnd::ProgramExited);
   ASSERT_NE(run.FindShot("after"), nullptr);
   EXPECT_EQ(run.FindShot("after")->text_rows[0].substr(0, 3), "BYE");
@@ -477,8 +478,8 @@ TEST_F(CommandLine, RunsWithTheGivenClockDirectoryAndOutput) {
     return static_cast<int>((m.TimeOfDaySeconds() + 1) / 60) % 256;  // 06:30 is minute 390
   };
   const std::string out = (dir_ / "out").string();
-  EXPECT_EQ(Run({"--headless", "--script", Script("# nothing to do\n"), "--dir", dir_.string(), "--out", out,
-                 "--clock", "06:30:00.00", "--no-mouse"},
+  EXPECT_EQ(Run({"--headless", "--script", Script("# nothing to do\n"), "--dir", dir_.string(), "--out", out, "--clock",
+                 "06:30:00.00", "--no-mouse"},
                 program),
             390 % 256);
   EXPECT_EQ(exists, -1);

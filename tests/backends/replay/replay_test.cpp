@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <map>
 
 #include "backends/headless/automation_driver.h"
@@ -32,7 +32,8 @@ std::string ReadText(const fs::path& path) {
 class GameDir {
  public:
   GameDir() {
-    dir_ = fs::temp_directory_path() / ("korvane-replay-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+    dir_ = fs::temp_directory_path() /
+           ("korvane-replay-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {

@@ -107,7 +107,8 @@ TEST(WebSpeaker, SoundsCloseTogetherFollowSampleForSampleAndLateOnesStartAfresh)
   const int64_t second_end = speaker.Tone(first_end / 2, 300, 0.5);
   const SoundChunk second = renderer.Render(speaker, second_end);
   EXPECT_TRUE(second.continues);
-  EXPECT_NEAR(second.start_cycles, first.start_cycles + kCyclesPerSample * static_cast<double>(first.samples.size()), 1e-6);
+  EXPECT_NEAR(second.start_cycles, first.start_cycles + kCyclesPerSample * static_cast<double>(first.samples.size()),
+              1e-6);
   // A second later: a chunk of its own, starting at its sound.
   const int64_t late = second_end + kPitHz;
   const int64_t third_end = speaker.Tone(late, 100, 0.2);

@@ -19,8 +19,17 @@ namespace {
 
 using korvane::kEgaPalette;
 
-enum : int { kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kLightGrey = 7, kLightBlue = 9, kLightGreen = 10,
-             kLightRed = 12, kYellow = 14 };
+enum : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kRed = 4,
+  kLightGrey = 7,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightRed = 12,
+  kYellow = 14
+};
 
 struct Shades {
   int light, body, dark;
