@@ -876,16 +876,19 @@ TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
     std::vector<uint32_t> pixels;
   };
   std::vector<Frame> frames;
-  bool chose = false;
+  // The board choice is on view while its picture still loads, and the game reads the digit only
+  // after that: on a busy machine a digit typed too soon is flushed, so it is typed again each
+  // second for as long as the choice stands.
+  double chose_at_ms = -1;
   auto next = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() - launch < 30s) {
     GameShot shot{x.Capture(*w, 640, 480)};
     const double at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launch).count();
     const Screen screen = shot.pixels.size() == 640u * 480u ? Classify(shot) : Screen::Other;
     frames.push_back({at, screen, std::move(shot.pixels)});
-    if (screen == Screen::Choice && !chose) {
+    if (screen == Screen::Choice && (chose_at_ms < 0 || at - chose_at_ms >= 1000)) {
       RunCommand("xdotool key --window " + std::to_string(*w) + " 3");
-      chose = true;
+      chose_at_ms = at;
     }
     if (screen == Screen::Board) break;
     next += 50ms;
