@@ -14,11 +14,11 @@ namespace {
 
 struct DirectionRule {
   int step_column, step_row;
-  SampleOffset first_read;  // where the first neighbour is read to find the run colour
-  SampleOffset walk_read;   // where every square of the walk is read
+  SamplePoint first_read;  // where the first neighbour is read to find the run colour
+  SamplePoint walk_read;   // where every square of the walk is read
 };
 
-constexpr SampleOffset kMain = OffsetOf(SamplePoint::Main), kSide = OffsetOf(SamplePoint::Side);
+constexpr SamplePoint kMain = SamplePoint::Main, kSide = SamplePoint::Side;
 
 constexpr DirectionRule kRules[8] = {
     {+1, 0, kSide, kSide},  {-1, 0, kSide, kSide},  {0, -1, kSide, kMain},  {0, +1, kSide, kMain},
@@ -79,64 +79,73 @@ Picture FirstFrame(int mover) {
   }
 }
 
-// CaptureWalk's run in one direction known when compiled, so the tables fold away.
-template <Direction kDirection>
-[[gnu::always_inline]] inline int RunIn(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  if (!Tried(kDirection, column, row)) return 0;
-  constexpr DirectionRule rule = kRules[static_cast<int>(kDirection)];
-  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+// The run of one rival colour from (column, row) in one direction, closed by the mover's
+// colour: its length, or 0 when there is none.
+int ClosedRun(const Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b) {
+  if (!Tried(direction, column, row)) return 0;
+  const DirectionRule& rule = kRules[static_cast<int>(direction)];
+  const int run_colour = ReadCell(g, column + rule.step_column, row + rule.step_row, rule.first_read);
   if (run_colour != rival_a && run_colour != rival_b) return 0;
   int run_length = 0;
   for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
        c += rule.step_column, r += rule.step_row) {
-    const int colour = ReadCellAt(g, c, r, rule.walk_read);
+    const int colour = ReadCell(g, c, r, rule.walk_read);
     if (colour != run_colour) return colour == mover ? run_length : 0;
     ++run_length;
   }
   return 0;
 }
 
-[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  return RunIn<Direction::Right>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Left>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Up>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Down>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::UpRight>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::DownRight>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::UpLeft>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::DownLeft>(g, column, row, mover, rival_a, rival_b);
+// The colours a walk compares, in the form the planes hold them.
+struct WalkColours {
+  uint32_t mover, rival_a, rival_b;
+};
+
+// CaptureWalk's run in one direction known when compiled, so the tables fold away; for a
+// square of the board, whose neighbours are all in the tables.
+template <Direction kDirection>
+[[gnu::always_inline]] inline int RunIn(const Game& g, int column, int row, const WalkColours& w) {
+  if (!Tried(kDirection, column, row)) return 0;
+  constexpr DirectionRule rule = kRules[static_cast<int>(kDirection)];
+  constexpr int step = rule.step_column * 21 + rule.step_row;  // to the next square's sample point
+  const PixelSpot* first = g.geometry.SamplePixels(rule.first_read) + (column * 21 + row + step);
+  const uint32_t run_colour = g.m.ReadPixelPlanesAt(*first);
+  if (run_colour != w.rival_a && run_colour != w.rival_b) return 0;
+  int run_length = 0;
+  const PixelSpot* walk = g.geometry.SamplePixels(rule.walk_read) + (column * 21 + row + step);
+  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
+       c += rule.step_column, r += rule.step_row, walk += step) {
+    const uint32_t colour = g.m.ReadPixelPlanesAt(*walk);
+    if (colour != run_colour) return colour == w.mover ? run_length : 0;
+    ++run_length;
+  }
+  return 0;
+}
+
+[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, const WalkColours& w) {
+  return RunIn<Direction::Right>(g, column, row, w) + RunIn<Direction::Left>(g, column, row, w) +
+         RunIn<Direction::Up>(g, column, row, w) + RunIn<Direction::Down>(g, column, row, w) +
+         RunIn<Direction::UpRight>(g, column, row, w) + RunIn<Direction::DownRight>(g, column, row, w) +
+         RunIn<Direction::UpLeft>(g, column, row, w) + RunIn<Direction::DownLeft>(g, column, row, w);
 }
 
 }  // namespace
 
 int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  // The scans ask about squares of the board, whose neighbours the walks try are on it too:
-  // said once here, the walks' own checks of the tables' range fold away.
-  if (OnBoard(column, row)) return RunsFrom(g, column, row, mover, rival_a, rival_b);
-  return RunsFrom(g, column, row, mover, rival_a, rival_b);
+  const WalkColours w = {PlaneBitsOf(mover), PlaneBitsOf(rival_a), PlaneBitsOf(rival_b)};
+  if (OnBoard(column, row)) return RunsFrom(g, column, row, w);
+  // Off the board a move captures by the same walks, each read by the range-checked way.
+  int total = 0;
+  for (Direction direction : kDirections) total += ClosedRun(g, column, row, direction, mover, rival_a, rival_b);
+  return total;
 }
 
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b, bool making) {
-  if (!Tried(direction, column, row)) return 0;
-  const DirectionRule& rule = kRules[static_cast<int>(direction)];
-  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
-  if (run_colour != rival_a && run_colour != rival_b) return 0;
-
-  int run_length = 0;
-  bool closed = false;
-  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
-       c += rule.step_column, r += rule.step_row) {
-    const int colour = ReadCellAt(g, c, r, rule.walk_read);
-    if (colour == run_colour) {
-      ++run_length;
-    } else {
-      closed = colour == mover;
-      break;
-    }
+  const int run_length = ClosedRun(g, column, row, direction, mover, rival_a, rival_b);
+  if (run_length > 0 && making) {
+    const DirectionRule& rule = kRules[static_cast<int>(direction)];
+    TurnRun(g, column, row, rule.step_column, rule.step_row, run_length, mover);
   }
-  if (!closed) return 0;
-
-  if (making) TurnRun(g, column, row, rule.step_column, rule.step_row, run_length, mover);
   return run_length;
 }
 

@@ -15,10 +15,11 @@ namespace korvane {
 void ShowCounts(Game& g) {
   PieceCounts counts;
   ForEachSquare([&](int column, int row) {
+    // Counted without a branch: the colours of the squares follow no pattern a guess could learn.
     const int colour = ReadCell(g, column, row);
-    if (colour == kBlueColour) ++counts.blue;
-    if (colour == kRedColour) ++counts.red;
-    if (colour == kGreenColour) ++counts.green;
+    counts.blue = static_cast<int16_t>(counts.blue + (colour == kBlueColour));
+    counts.red = static_cast<int16_t>(counts.red + (colour == kRedColour));
+    counts.green = static_cast<int16_t>(counts.green + (colour == kGreenColour));
   });
   g.counts = counts;
 

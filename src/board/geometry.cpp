@@ -13,6 +13,7 @@ void BuildBoardGeometry(Game& g) {
   for (int x = 43; x < 631; x += 34) g.geometry.ColumnX[++counter] = static_cast<int16_t>(x);
   counter = 0;
   for (int y = 58; y < 341; y += 24) g.geometry.RowY[++counter] = static_cast<int16_t>(y);
+  g.geometry.FindSamplePixels();
 }
 
 void DrawCell(Game& g, int column, int row, Picture picture) {

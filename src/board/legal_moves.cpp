@@ -13,7 +13,9 @@ void ScanLegalMoves(Game& g) {
   std::array<Square, 201> empty{};
   int empty_count = 0;
   ForEachSquare([&](int16_t column, int16_t row) {
-    if (ReadCell(g, column, row) == kEmptyColour) empty[empty_count++] = {column, row};
+    // Every square is written in the next free entry, which only an empty one keeps.
+    empty[static_cast<std::size_t>(empty_count)] = {column, row};
+    empty_count += ReadCell(g, column, row) == kEmptyColour;
   });
 
   LegalMoveList& list = g.legal_moves;

@@ -32,6 +32,24 @@ struct PlacedPicture {
 
 PlacedPicture PlacePicture(const PieceImage& image, int shift);
 
+// Where one pixel of a page lies in display memory, found once for a pixel that is read over
+// and over (the board's sample points): its byte's address and the pixel's bit in the byte. A
+// pixel off the page or outside memory is nowhere and reads 0.
+struct PixelSpot {
+  uint16_t address = 0;
+  uint8_t bit = 0;
+  bool somewhere = false;
+};
+
+// A colour as the four planes hold it at one pixel: bit p of the colour in bit 8p. Two pixels
+// have the same colour exactly when these are the same, so a rule that only compares colours
+// need not work out their numbers. A number that is no colour (below 0, above 15) gives a value
+// no pixel has.
+constexpr uint32_t PlaneBitsOf(int colour) {
+  if (colour < 0 || colour > 15) return ~0u;
+  return static_cast<uint32_t>((colour & 1) | (colour & 2) << 7 | (colour & 4) << 14 | (colour & 8) << 21);
+}
+
 class DisplayMemory {
  public:
   DisplayMemory();
@@ -39,6 +57,11 @@ class DisplayMemory {
   // Pixel access on the page at `page` (a byte offset). Pixels outside 0..639 x 0..349 of the
   // page are not there: reads give 0, writes do nothing. Addresses past the end of memory too.
   uint8_t Colour(int32_t page, int x, int y) const;
+  // The same pixel as Colour(page, x, y) reads, when spot is SpotOf(page, x, y).
+  static constexpr PixelSpot SpotOf(int32_t page, int x, int y);
+  uint8_t ColourAt(PixelSpot spot) const;
+  // The pixel's colour as memory holds it, bit p of the colour in bit 8p (PlaneBitsOf).
+  uint32_t PlaneBitsAt(PixelSpot spot) const;
   void SetColour(int32_t page, int x, int y, int colour);
 
   // The byte at `address` in `plane`, 0 outside memory.
@@ -103,6 +126,23 @@ class DisplayMemory {
   // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
   const uint32_t bits = (cells_[static_cast<std::size_t>(address)] >> (7 - (x % 8))) & 0x01010101u;
   return static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 15);
+}
+
+constexpr PixelSpot DisplayMemory::SpotOf(int32_t page, int x, int y) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return {};
+  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+  if (address < 0 || address >= kPlaneBytes) return {};
+  return {static_cast<uint16_t>(address), static_cast<uint8_t>(7 - x % 8), true};
+}
+
+[[gnu::always_inline]] inline uint32_t DisplayMemory::PlaneBitsAt(PixelSpot spot) const {
+  if (!spot.somewhere) return 0;
+  return (cells_[spot.address] >> spot.bit) & 0x01010101u;
+}
+
+[[gnu::always_inline]] inline uint8_t DisplayMemory::ColourAt(PixelSpot spot) const {
+  // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
+  return static_cast<uint8_t>(((PlaneBitsAt(spot) * 0x01020408u) >> 24) & 15);
 }
 
 }  // namespace korvane

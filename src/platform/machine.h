@@ -46,6 +46,11 @@ class Machine {
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
   uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
+  // The pixel ReadPixel(x, y) reads, for spot = SpotOfPixel(x, y).
+  static constexpr PixelSpot SpotOfPixel(int x, int y) { return DisplayMemory::SpotOf(kPage0, x, y); }
+  uint8_t ReadPixelAt(PixelSpot spot) const { return display_.ColourAt(spot); }
+  // Its colour as PlaneBitsOf gives it, for comparing.
+  uint32_t ReadPixelPlanesAt(PixelSpot spot) const { return display_.PlaneBitsAt(spot); }
   void WritePixel(int x, int y, int colour);
   void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
   void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide

@@ -67,7 +67,9 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   std::array<Candidate, 201> candidates{};  // entries 1..count
   int count = 0;
   ForEachSquare([&](int16_t column, int16_t row) {
-    if (ReadCell(g, column, row) == kEmptyColour) candidates[++count] = {column, row, 0};
+    // Every square is written in the next free entry, which only an empty one keeps.
+    candidates[static_cast<std::size_t>(count + 1)] = {column, row, 0};
+    count += ReadCell(g, column, row) == kEmptyColour;
   });
 
   bool any = false;
