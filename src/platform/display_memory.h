@@ -47,7 +47,9 @@ struct PixelSpot {
 // no pixel has.
 constexpr uint32_t PlaneBitsOf(int colour) {
   if (colour < 0 || colour > 15) return ~0u;
-  return static_cast<uint32_t>((colour & 1) | (colour & 2) << 7 | (colour & 4) << 14 | (colour & 8) << 21);
+  // One multiplication by 2^0 + 2^7 + 2^14 + 2^21: bit p of the colour times 2^(7p) lands at
+  // bit 8p; the other products land on bits the mask clears, and no two of them overlap.
+  return (static_cast<uint32_t>(colour) * 0x00204081u) & 0x01010101u;
 }
 
 class DisplayMemory {
