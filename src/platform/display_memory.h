@@ -34,11 +34,11 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift);
 
 // Where one pixel of a page lies in display memory, found once for a pixel that is read over
 // and over (the board's sample points): its byte's address and the pixel's bit in the byte. A
-// pixel off the page or outside memory is nowhere and reads 0.
+// pixel off the page or outside memory is nowhere and reads 0: its bit is past all of a cell's.
 struct PixelSpot {
+  static constexpr uint8_t kNowhere = 32;
   uint16_t address = 0;
-  uint8_t bit = 0;
-  bool somewhere = false;
+  uint8_t bit = kNowhere;
 };
 
 // A colour as the four planes hold it at one pixel: bit p of the colour in bit 8p. Two pixels
@@ -134,12 +134,12 @@ constexpr PixelSpot DisplayMemory::SpotOf(int32_t page, int x, int y) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return {};
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
   if (address < 0 || address >= kPlaneBytes) return {};
-  return {static_cast<uint16_t>(address), static_cast<uint8_t>(7 - x % 8), true};
+  return {static_cast<uint16_t>(address), static_cast<uint8_t>(7 - x % 8)};
 }
 
 [[gnu::always_inline]] inline uint32_t DisplayMemory::PlaneBitsAt(PixelSpot spot) const {
-  if (!spot.somewhere) return 0;
-  return (cells_[spot.address] >> spot.bit) & 0x01010101u;
+  // Shifted as a 64-bit word, a pixel that is nowhere shifts every bit out: no test needed.
+  return static_cast<uint32_t>((static_cast<uint64_t>(cells_[spot.address]) >> spot.bit) & 0x01010101u);
 }
 
 [[gnu::always_inline]] inline uint8_t DisplayMemory::ColourAt(PixelSpot spot) const {
