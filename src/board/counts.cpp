@@ -16,10 +16,10 @@ void ShowCounts(Game& g) {
   PieceCounts counts;
   ForEachSquare([&](int column, int row) {
     // Counted without a branch: the colours of the squares follow no pattern a guess could learn.
-    const int colour = ReadCell(g, column, row);
-    counts.blue = static_cast<int16_t>(counts.blue + (colour == kBlueColour));
-    counts.red = static_cast<int16_t>(counts.red + (colour == kRedColour));
-    counts.green = static_cast<int16_t>(counts.green + (colour == kGreenColour));
+    const uint32_t colour = ReadCellPlanes(g, column, row, SamplePoint::Main);
+    counts.blue = static_cast<int16_t>(counts.blue + (colour == PlaneBitsOf(kBlueColour)));
+    counts.red = static_cast<int16_t>(counts.red + (colour == PlaneBitsOf(kRedColour)));
+    counts.green = static_cast<int16_t>(counts.green + (colour == PlaneBitsOf(kGreenColour)));
   });
   g.counts = counts;
 

@@ -15,7 +15,7 @@ void ScanLegalMoves(Game& g) {
   ForEachSquare([&](int16_t column, int16_t row) {
     // Every square is written in the next free entry, which only an empty one keeps.
     empty[static_cast<std::size_t>(empty_count)] = {column, row};
-    empty_count += ReadCell(g, column, row) == kEmptyColour;
+    empty_count += ReadCellPlanes(g, column, row, SamplePoint::Main) == PlaneBitsOf(kEmptyColour);
   });
 
   LegalMoveList& list = g.legal_moves;

@@ -69,7 +69,7 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   ForEachSquare([&](int16_t column, int16_t row) {
     // Every square is written in the next free entry, which only an empty one keeps.
     candidates[static_cast<std::size_t>(count + 1)] = {column, row, 0};
-    count += ReadCell(g, column, row) == kEmptyColour;
+    count += ReadCellPlanes(g, column, row, SamplePoint::Main) == PlaneBitsOf(kEmptyColour);
   });
 
   bool any = false;
