@@ -3,6 +3,7 @@
 #include <array>
 
 #include "board/board.h"
+#include "board/capture_runs.h"
 #include "board/moves.h"
 #include "state/board_order.h"
 
@@ -19,8 +20,9 @@ void ScanLegalMoves(Game& g) {
   });
 
   LegalMoveList& list = g.legal_moves;
+  const auto colours = CaptureColours(kBlueColour, kRedColour, kGreenColour);
   for (int k = 0; k < empty_count; ++k) {
-    const int total = CaptureCount(g, empty[k].column, empty[k].row, kBlueColour, kRedColour, kGreenColour);
+    const int total = BoardCaptureCount(g, empty[k].column, empty[k].row, colours);  // CaptureCount of a board square
     if (total > 0) {
       ++list.count;
       list.column[list.count] = empty[k].column;

@@ -13,7 +13,7 @@ class KeyboardBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
 
-  bool Push(Keystroke key);  // false when the buffer was full and the key was dropped
+  bool Push(Keystroke key);         // false when the buffer was full and the key was dropped
   std::optional<Keystroke> Pop() {  // the game polls this thousands of times a turn: inline
     if (count_ == 0) return std::nullopt;
     const Keystroke key = keys_[head_];

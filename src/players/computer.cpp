@@ -5,6 +5,7 @@
 #include <array>
 
 #include "board/board.h"
+#include "board/capture_runs.h"
 #include "board/moves.h"
 #include "platform/machine.h"
 #include "state/board_order.h"
@@ -73,11 +74,12 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   });
 
   bool any = false;
+  const auto colours = CaptureColours(mover, kBlueColour, other);
   for (int k = 1; k <= count; ++k) {
     Candidate& c = candidates[k];
     g.MoveColumn = c.column;
     g.MoveRow = c.row;
-    const int total = CaptureCount(g, c.column, c.row, mover, kBlueColour, other);
+    const int total = BoardCaptureCount(g, c.column, c.row, colours);  // CaptureCount of a board square
     c.score = static_cast<int16_t>(total);
     any = any || total > 0;
   }

@@ -31,7 +31,8 @@ constexpr SampleOffset OffsetOf(SamplePoint point) {
 // Where each square's sample points lie in display memory, table[point][column * 21 + row],
 // for the column and row tables given.
 using SamplePixelTable = std::array<std::array<PixelSpot, 21 * 21>, kSamplePoints>;
-constexpr SamplePixelTable SamplePixelsOf(const std::array<int16_t, 21>& column_x, const std::array<int16_t, 21>& row_y) {
+constexpr SamplePixelTable SamplePixelsOf(const std::array<int16_t, 21>& column_x,
+                                          const std::array<int16_t, 21>& row_y) {
   SamplePixelTable table{};
   for (int point = 0; point < kSamplePoints; ++point) {
     const SampleOffset at = OffsetOf(static_cast<SamplePoint>(point));
@@ -56,7 +57,9 @@ struct BoardGeometry {
     return sample_pixels_[static_cast<std::size_t>(point)][static_cast<std::size_t>(column * 21 + row)];
   }
   // All of them for one sample point, square (column, row) at column * 21 + row.
-  const PixelSpot* SamplePixels(SamplePoint point) const { return sample_pixels_[static_cast<std::size_t>(point)].data(); }
+  const PixelSpot* SamplePixels(SamplePoint point) const {
+    return sample_pixels_[static_cast<std::size_t>(point)].data();
+  }
   // Finds the sample points' pixels anew from ColumnX and RowY: after every change to them.
   constexpr void FindSamplePixels() { sample_pixels_ = SamplePixelsOf(ColumnX, RowY); }
 

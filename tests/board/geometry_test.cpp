@@ -33,7 +33,8 @@ TEST(BoardGeometry, SamplePointsReadThePixelsOfTheTables) {
     const SampleOffset at = OffsetOf(point);
     for (int column = 0; column <= 20; ++column) {
       for (int row = 0; row <= 20; ++row) {
-        ASSERT_EQ(ReadCell(s.g, column, row, point), s.m.ReadPixel(s.g.ColumnX()[column] + at.dx, s.g.RowY()[row] + at.dy))
+        ASSERT_EQ(ReadCell(s.g, column, row, point),
+                  s.m.ReadPixel(s.g.ColumnX()[column] + at.dx, s.g.RowY()[row] + at.dy))
             << column << "," << row;
         ASSERT_EQ(s.m.ReadPixelAt(unbuilt.SamplePixel(point, column, row)), s.m.ReadPixel(at.dx, at.dy));
       }

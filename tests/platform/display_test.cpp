@@ -67,9 +67,9 @@ TEST_F(DisplayTest, APixelFoundOnceReadsAsThePixelItself) {
   struct Case {
     int32_t page;
     int x, y;
-  } cases[] = {{kPage0, 0, 0},    {kPage0, 7, 0},   {kPage0, 639, 349}, {kPage0, 43 + 8, 58 + 2}, {kPage0, -1, 5},
-               {kPage0, 640, 5},  {kPage0, 5, -1},  {kPage0, 5, 350},   {60000, 3, 60},           {60000, 3, 61},
-               {-100000, 0, 0},   {kPage1, 17, 9}};
+  } cases[] = {{kPage0, 0, 0},  {kPage0, 7, 0},   {kPage0, 639, 349}, {kPage0, 43 + 8, 58 + 2},
+               {kPage0, -1, 5}, {kPage0, 640, 5}, {kPage0, 5, -1},    {kPage0, 5, 350},
+               {60000, 3, 60},  {60000, 3, 61},   {-100000, 0, 0},    {kPage1, 17, 9}};
   for (const Case& c : cases) {
     const PixelSpot spot = DisplayMemory::SpotOf(c.page, c.x, c.y);
     const uint8_t colour = d.Colour(c.page, c.x, c.y);
