@@ -2,6 +2,7 @@
 // and the computer players: finds a closed run of one rival colour and, when making the
 // move, turns it square by square with the capture animation.
 #include "board/board.h"
+#include "board/capture_runs.h"
 #include "board/moves.h"
 #include "platform/machine.h"
 #include "state/board_order.h"
@@ -12,43 +13,10 @@ namespace korvane {
 
 namespace {
 
-struct DirectionRule {
-  int step_column, step_row;
-  SampleOffset first_read;  // where the first neighbour is read to find the run colour
-  SampleOffset walk_read;   // where every square of the walk is read
-};
-
-constexpr SampleOffset kMain = OffsetOf(SamplePoint::Main), kSide = OffsetOf(SamplePoint::Side);
-
-constexpr DirectionRule kRules[8] = {
-    {+1, 0, kSide, kSide},  {-1, 0, kSide, kSide},  {0, -1, kSide, kMain},  {0, +1, kSide, kMain},
-    {+1, -1, kMain, kMain}, {+1, +1, kMain, kMain}, {-1, -1, kMain, kMain}, {-1, +1, kMain, kMain},
-};
-
-// Whether the walk is tried at all from (column, row).
-bool Tried(Direction direction, int column, int row) {
-  switch (direction) {
-    case Direction::Right:
-      return column != 16;
-    case Direction::Left:
-      return column != 1;
-    case Direction::Up:
-      return row != 1;
-    case Direction::Down:
-      return row != 11;
-    case Direction::UpRight:
-      return row != 1 && column <= 14;
-    case Direction::DownRight:
-      return row != 11 && column <= 14;
-    case Direction::UpLeft:
-      return row != 1 && column >= 3;
-    case Direction::DownLeft:
-      return row != 11 && column >= 3;
-  }
-  return false;
-}
-
-bool OnBoard(int column, int row) { return column >= 1 && column <= kBoardColumns && row >= 1 && row <= kBoardRows; }
+using capture::DirectionRule;
+using capture::kRules;
+using capture::OnBoard;
+using capture::Tried;
 
 Picture FirstFrame(int mover) {
   switch (mover) {
@@ -79,64 +47,39 @@ Picture FirstFrame(int mover) {
   }
 }
 
-// CaptureWalk's run in one direction known when compiled, so the tables fold away.
-template <Direction kDirection>
-[[gnu::always_inline]] inline int RunIn(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  if (!Tried(kDirection, column, row)) return 0;
-  constexpr DirectionRule rule = kRules[static_cast<int>(kDirection)];
-  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
+// The run of one rival colour from (column, row) in one direction, closed by the mover's
+// colour: its length, or 0 when there is none.
+int ClosedRun(const Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b) {
+  if (!Tried(direction, column, row)) return 0;
+  const DirectionRule& rule = kRules[static_cast<int>(direction)];
+  const int run_colour = ReadCell(g, column + rule.step_column, row + rule.step_row, rule.first_read);
   if (run_colour != rival_a && run_colour != rival_b) return 0;
   int run_length = 0;
   for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
        c += rule.step_column, r += rule.step_row) {
-    const int colour = ReadCellAt(g, c, r, rule.walk_read);
+    const int colour = ReadCell(g, c, r, rule.walk_read);
     if (colour != run_colour) return colour == mover ? run_length : 0;
     ++run_length;
   }
   return 0;
 }
 
-[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  return RunIn<Direction::Right>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Left>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Up>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::Down>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::UpRight>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::DownRight>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::UpLeft>(g, column, row, mover, rival_a, rival_b) +
-         RunIn<Direction::DownLeft>(g, column, row, mover, rival_a, rival_b);
-}
-
 }  // namespace
 
 int CaptureCount(const Game& g, int column, int row, int mover, int rival_a, int rival_b) {
-  // The scans ask about squares of the board, whose neighbours the walks try are on it too:
-  // said once here, the walks' own checks of the tables' range fold away.
-  if (OnBoard(column, row)) return RunsFrom(g, column, row, mover, rival_a, rival_b);
-  return RunsFrom(g, column, row, mover, rival_a, rival_b);
+  if (OnBoard(column, row)) return BoardCaptureCount(g, column, row, CaptureColours(mover, rival_a, rival_b));
+  // Off the board a move captures by the same walks, each read by the range-checked way.
+  int total = 0;
+  for (Direction direction : kDirections) total += ClosedRun(g, column, row, direction, mover, rival_a, rival_b);
+  return total;
 }
 
 int CaptureWalk(Game& g, int column, int row, Direction direction, int mover, int rival_a, int rival_b, bool making) {
-  if (!Tried(direction, column, row)) return 0;
-  const DirectionRule& rule = kRules[static_cast<int>(direction)];
-  const int run_colour = ReadCellAt(g, column + rule.step_column, row + rule.step_row, rule.first_read);
-  if (run_colour != rival_a && run_colour != rival_b) return 0;
-
-  int run_length = 0;
-  bool closed = false;
-  for (int c = column + rule.step_column, r = row + rule.step_row; OnBoard(c, r);
-       c += rule.step_column, r += rule.step_row) {
-    const int colour = ReadCellAt(g, c, r, rule.walk_read);
-    if (colour == run_colour) {
-      ++run_length;
-    } else {
-      closed = colour == mover;
-      break;
-    }
+  const int run_length = ClosedRun(g, column, row, direction, mover, rival_a, rival_b);
+  if (run_length > 0 && making) {
+    const DirectionRule& rule = kRules[static_cast<int>(direction)];
+    TurnRun(g, column, row, rule.step_column, rule.step_row, run_length, mover);
   }
-  if (!closed) return 0;
-
-  if (making) TurnRun(g, column, row, rule.step_column, rule.step_row, run_length, mover);
   return run_length;
 }
 

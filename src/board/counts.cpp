@@ -15,10 +15,11 @@ namespace korvane {
 void ShowCounts(Game& g) {
   PieceCounts counts;
   ForEachSquare([&](int column, int row) {
-    const int colour = ReadCell(g, column, row);
-    if (colour == kBlueColour) ++counts.blue;
-    if (colour == kRedColour) ++counts.red;
-    if (colour == kGreenColour) ++counts.green;
+    // Counted without a branch: the colours of the squares follow no pattern a guess could learn.
+    const uint32_t colour = ReadCellPlanes(g, column, row, SamplePoint::Main);
+    counts.blue = static_cast<int16_t>(counts.blue + (colour == PlaneBitsOf(kBlueColour)));
+    counts.red = static_cast<int16_t>(counts.red + (colour == PlaneBitsOf(kRedColour)));
+    counts.green = static_cast<int16_t>(counts.green + (colour == PlaneBitsOf(kGreenColour)));
   });
   g.counts = counts;
 

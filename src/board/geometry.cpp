@@ -7,13 +7,24 @@
 
 namespace korvane {
 
-void BuildBoardGeometry(Game& g) {
-  g.geometry = BoardGeometry{};
+namespace {
+
+constexpr BoardGeometry MakeBoardGeometry() {
+  BoardGeometry geometry;
   int16_t counter = 0;
-  for (int x = 43; x < 631; x += 34) g.geometry.ColumnX[++counter] = static_cast<int16_t>(x);
+  for (int x = 43; x < 631; x += 34) geometry.ColumnX[static_cast<std::size_t>(++counter)] = static_cast<int16_t>(x);
   counter = 0;
-  for (int y = 58; y < 341; y += 24) g.geometry.RowY[++counter] = static_cast<int16_t>(y);
+  for (int y = 58; y < 341; y += 24) geometry.RowY[static_cast<std::size_t>(++counter)] = static_cast<int16_t>(y);
+  geometry.FindSamplePixels();
+  return geometry;
 }
+
+// The same at every game start: worked out when the game is compiled.
+constexpr BoardGeometry kBoardGeometry = MakeBoardGeometry();
+
+}  // namespace
+
+void BuildBoardGeometry(Game& g) { g.geometry = kBoardGeometry; }
 
 void DrawCell(Game& g, int column, int row, Picture picture) {
   if (column < 1 || column > kBoardColumns || row < 1 || row > kBoardRows) return;

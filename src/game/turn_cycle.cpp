@@ -147,6 +147,7 @@ TurnEnd CommandLoop(Game& g) {
     if (g.keys_in_mouse_play && (MouseWasMoved(g) || in.left_presses > 0 || in.right_presses > 0)) {
       MouseTakesOver(g);
     }
+    if (!in.Any()) continue;  // nothing typed or clicked: none of the commands below applies
     if (IsKey(in, 'P')) ShowLegalMoves(g);
     if (IsKey(in, 'B')) ShowBestMove(g);
     if (IsKey(in, 'V')) SaveGame(g);

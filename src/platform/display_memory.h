@@ -32,6 +32,26 @@ struct PlacedPicture {
 
 PlacedPicture PlacePicture(const PieceImage& image, int shift);
 
+// Where one pixel of a page lies in display memory, found once for a pixel that is read over
+// and over (the board's sample points): its byte's address and the pixel's bit in the byte. A
+// pixel off the page or outside memory is nowhere and reads 0: its bit is past all of a cell's.
+struct PixelSpot {
+  static constexpr uint8_t kNowhere = 32;
+  uint16_t address = 0;
+  uint8_t bit = kNowhere;
+};
+
+// A colour as the four planes hold it at one pixel: bit p of the colour in bit 8p. Two pixels
+// have the same colour exactly when these are the same, so a rule that only compares colours
+// need not work out their numbers. A number that is no colour (below 0, above 15) gives a value
+// no pixel has.
+constexpr uint32_t PlaneBitsOf(int colour) {
+  if (colour < 0 || colour > 15) return ~0u;
+  // One multiplication by 2^0 + 2^7 + 2^14 + 2^21: bit p of the colour times 2^(7p) lands at
+  // bit 8p; the other products land on bits the mask clears, and no two of them overlap.
+  return (static_cast<uint32_t>(colour) * 0x00204081u) & 0x01010101u;
+}
+
 class DisplayMemory {
  public:
   DisplayMemory();
@@ -39,6 +59,11 @@ class DisplayMemory {
   // Pixel access on the page at `page` (a byte offset). Pixels outside 0..639 x 0..349 of the
   // page are not there: reads give 0, writes do nothing. Addresses past the end of memory too.
   uint8_t Colour(int32_t page, int x, int y) const;
+  // The same pixel as Colour(page, x, y) reads, when spot is SpotOf(page, x, y).
+  static constexpr PixelSpot SpotOf(int32_t page, int x, int y);
+  uint8_t ColourAt(PixelSpot spot) const;
+  // The pixel's colour as memory holds it, bit p of the colour in bit 8p (PlaneBitsOf).
+  uint32_t PlaneBitsAt(PixelSpot spot) const;
   void SetColour(int32_t page, int x, int y, int colour);
 
   // The byte at `address` in `plane`, 0 outside memory.
@@ -103,6 +128,23 @@ class DisplayMemory {
   // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
   const uint32_t bits = (cells_[static_cast<std::size_t>(address)] >> (7 - (x % 8))) & 0x01010101u;
   return static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 15);
+}
+
+constexpr PixelSpot DisplayMemory::SpotOf(int32_t page, int x, int y) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return {};
+  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+  if (address < 0 || address >= kPlaneBytes) return {};
+  return {static_cast<uint16_t>(address), static_cast<uint8_t>(7 - x % 8)};
+}
+
+[[gnu::always_inline]] inline uint32_t DisplayMemory::PlaneBitsAt(PixelSpot spot) const {
+  // Shifted as a 64-bit word, a pixel that is nowhere shifts every bit out: no test needed.
+  return static_cast<uint32_t>((static_cast<uint64_t>(cells_[spot.address]) >> spot.bit) & 0x01010101u);
+}
+
+[[gnu::always_inline]] inline uint8_t DisplayMemory::ColourAt(PixelSpot spot) const {
+  // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
+  return static_cast<uint8_t>(((PlaneBitsAt(spot) * 0x01020408u) >> 24) & 15);
 }
 
 }  // namespace korvane

@@ -9,12 +9,4 @@ bool KeyboardBuffer::Push(Keystroke key) {
   return true;
 }
 
-std::optional<Keystroke> KeyboardBuffer::Pop() {
-  if (count_ == 0) return std::nullopt;
-  const Keystroke key = keys_[head_];
-  head_ = (head_ + 1) % kCapacity;
-  --count_;
-  return key;
-}
-
 }  // namespace korvane

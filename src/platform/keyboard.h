@@ -13,8 +13,14 @@ class KeyboardBuffer {
  public:
   static constexpr std::size_t kCapacity = 15;
 
-  bool Push(Keystroke key);  // false when the buffer was full and the key was dropped
-  std::optional<Keystroke> Pop();
+  bool Push(Keystroke key);         // false when the buffer was full and the key was dropped
+  std::optional<Keystroke> Pop() {  // the game polls this thousands of times a turn: inline
+    if (count_ == 0) return std::nullopt;
+    const Keystroke key = keys_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return key;
+  }
   bool Empty() const { return count_ == 0; }
   std::size_t Size() const { return count_; }
   Keystroke At(std::size_t i) const { return keys_[(head_ + i) % kCapacity]; }  // 0: the next to be read

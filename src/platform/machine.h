@@ -46,6 +46,11 @@ class Machine {
 
   // ---- Board graphics: always page 0 ----------------------------------------------------
   uint8_t ReadPixel(int x, int y) const { return display_.Colour(kPage0, x, y); }
+  // The pixel ReadPixel(x, y) reads, for spot = SpotOfPixel(x, y).
+  static constexpr PixelSpot SpotOfPixel(int x, int y) { return DisplayMemory::SpotOf(kPage0, x, y); }
+  uint8_t ReadPixelAt(PixelSpot spot) const { return display_.ColourAt(spot); }
+  // Its colour as PlaneBitsOf gives it, for comparing.
+  uint32_t ReadPixelPlanesAt(PixelSpot spot) const { return display_.PlaneBitsAt(spot); }
   void WritePixel(int x, int y, int colour);
   void FillRect(int x1, int y1, int x2, int y2, int colour);     // inclusive corners
   void OutlineRect(int x1, int y1, int x2, int y2, int colour);  // one pixel wide
@@ -162,6 +167,9 @@ class Machine {
   void NoteSound(uint64_t what, int64_t end_cycles);
   void WaitTickChanges(int64_t n);
   void NoteEmptyPoll();
+  // A loop that polls more often than this in a row is waiting for input; fewer polls (the
+  // game discards up to ten typed-ahead keys that way) take no time, as on the PC.
+  static constexpr int kPollsBeforeIdle = 10;
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
   const PlacedPicture& Placed(const PieceImage& image, int shift);
@@ -193,5 +201,30 @@ class Machine {
   Watcher* watcher_ = nullptr;
   uint64_t sound_hash_ = 0xcbf29ce484222325ULL;
 };
+
+// A loop waiting for input polls thousands of times a turn: inline.
+inline void Machine::NoteEmptyPoll() {
+  if (++empty_polls_ > kPollsBeforeIdle) PassIdleTime();
+}
+
+inline InputReport Machine::PollInput(int16_t mouse_in_use) {
+  InputReport report;
+  if (auto key = keyboard_.Pop()) {
+    report.character = key->character;
+    report.scan = key->scan;
+    // The enhanced keyboard's own cursor keys come as 224; they read like their keypad twins.
+    if (report.character == 224 && report.scan != 0) report.character = 0;
+  }
+  if (mouse_in_use != 0) {
+    report.left_presses = mouse_.TakePresses(0);
+    report.right_presses = mouse_.TakePresses(1);
+  }
+  if (report.Any()) {
+    empty_polls_ = 0;
+  } else {
+    NoteEmptyPoll();
+  }
+  return report;
+}
 
 }  // namespace korvane

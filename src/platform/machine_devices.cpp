@@ -7,39 +7,9 @@
 
 namespace korvane {
 
-namespace {
-// A loop that polls more often than this in a row is waiting for input; fewer polls (the
-// game discards up to ten typed-ahead keys that way) take no time, as on the PC.
-constexpr int kPollsBeforeIdle = 10;
-}  // namespace
-
 // ---- Keyboard and mouse --------------------------------------------------------------------
 
 void Machine::FlushKeys() { keyboard_.Clear(); }
-
-void Machine::NoteEmptyPoll() {
-  if (++empty_polls_ > kPollsBeforeIdle) PassIdleTime();
-}
-
-InputReport Machine::PollInput(int16_t mouse_in_use) {
-  InputReport report;
-  if (auto key = keyboard_.Pop()) {
-    report.character = key->character;
-    report.scan = key->scan;
-    // The enhanced keyboard's own cursor keys come as 224; they read like their keypad twins.
-    if (report.character == 224 && report.scan != 0) report.character = 0;
-  }
-  if (mouse_in_use != 0) {
-    report.left_presses = mouse_.TakePresses(0);
-    report.right_presses = mouse_.TakePresses(1);
-  }
-  if (report.Any()) {
-    empty_polls_ = 0;
-  } else {
-    NoteEmptyPoll();
-  }
-  return report;
-}
 
 std::string Machine::WaitKeyFrom(std::string_view allowed) {
   for (;;) {

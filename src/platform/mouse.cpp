@@ -32,13 +32,6 @@ void MouseDriver::Confine(int x_min, int y_min, int x_max, int y_max) {
   SetPosition(x_, y_);
 }
 
-int16_t MouseDriver::TakePresses(int button) {
-  if (button < 0 || button > 1) return 0;
-  const int16_t n = presses_[button];
-  presses_[button] = 0;
-  return n;
-}
-
 void MouseDriver::TakeMotion(int16_t& dx, int16_t& dy) {
   dx = static_cast<int16_t>(std::clamp(motion_x_, -32768, 32767));
   dy = static_cast<int16_t>(std::clamp(motion_y_, -32768, 32767));

@@ -23,7 +23,13 @@ class MouseDriver {
   int16_t Y() const { return y_; }
   void SetPosition(int x, int y);  // kept inside the confining rectangle
   void Confine(int x_min, int y_min, int x_max, int y_max);
-  int16_t TakePresses(int button);  // 0 left, 1 right: the count since the last query, reset
+  // 0 left, 1 right: the count since the last query, reset. Polled all the time: inline.
+  int16_t TakePresses(int button) {
+    if (button < 0 || button > 1) return 0;
+    const int16_t n = presses_[button];
+    presses_[button] = 0;
+    return n;
+  }
   int16_t Presses(int button) const { return button == 0 || button == 1 ? presses_[button] : 0; }
   // How far the mouse itself moved since the last query, in pixels (a move the program makes
   // with SetPosition does not count); reset.

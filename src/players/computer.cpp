@@ -5,6 +5,7 @@
 #include <array>
 
 #include "board/board.h"
+#include "board/capture_runs.h"
 #include "board/moves.h"
 #include "platform/machine.h"
 #include "state/board_order.h"
@@ -67,15 +68,18 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   std::array<Candidate, 201> candidates{};  // entries 1..count
   int count = 0;
   ForEachSquare([&](int16_t column, int16_t row) {
-    if (ReadCell(g, column, row) == kEmptyColour) candidates[++count] = {column, row, 0};
+    // Every square is written in the next free entry, which only an empty one keeps.
+    candidates[static_cast<std::size_t>(count + 1)] = {column, row, 0};
+    count += ReadCellPlanes(g, column, row, SamplePoint::Main) == PlaneBitsOf(kEmptyColour);
   });
 
   bool any = false;
+  const auto colours = CaptureColours(mover, kBlueColour, other);
   for (int k = 1; k <= count; ++k) {
     Candidate& c = candidates[k];
     g.MoveColumn = c.column;
     g.MoveRow = c.row;
-    const int total = CaptureCount(g, c.column, c.row, mover, kBlueColour, other);
+    const int total = BoardCaptureCount(g, c.column, c.row, colours);  // CaptureCount of a board square
     c.score = static_cast<int16_t>(total);
     any = any || total > 0;
   }

@@ -22,6 +22,28 @@ TEST(BoardGeometry, TablesHoldTheSquareEdges) {
   for (int j = 13; j <= 20; ++j) EXPECT_EQ(ry[j], 0) << j;
 }
 
+TEST(BoardGeometry, SamplePointsReadThePixelsOfTheTables) {
+  BoardScene s;
+  // A screen of every colour, so that a wrong pixel shows.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) s.m.WritePixel(x, y, (x * 5 + y * 3 + x / 7) & 15);
+  }
+  BoardGeometry unbuilt;  // all its table entries 0
+  for (SamplePoint point : {SamplePoint::Main, SamplePoint::Side, SamplePoint::Corner}) {
+    const SampleOffset at = OffsetOf(point);
+    for (int column = 0; column <= 20; ++column) {
+      for (int row = 0; row <= 20; ++row) {
+        ASSERT_EQ(ReadCell(s.g, column, row, point),
+                  s.m.ReadPixel(s.g.ColumnX()[column] + at.dx, s.g.RowY()[row] + at.dy))
+            << column << "," << row;
+        ASSERT_EQ(s.m.ReadPixelAt(unbuilt.SamplePixel(point, column, row)), s.m.ReadPixel(at.dx, at.dy));
+      }
+    }
+    EXPECT_EQ(ReadCell(s.g, -1, 3, point), 0);
+    EXPECT_EQ(ReadCell(s.g, 3, 21, point), 0);
+  }
+}
+
 TEST(BoardGeometry, SquareAtPixelUsesStrictInequalities) {
   BoardScene s;
   struct Case {

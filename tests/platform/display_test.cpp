@@ -60,6 +60,31 @@ TEST_F(DisplayTest, PixelsOffThePageOrOffMemoryAreNotThere) {
   EXPECT_EQ(d.Colour(60000, 0, 60), 15);
 }
 
+TEST_F(DisplayTest, APixelFoundOnceReadsAsThePixelItself) {
+  PaintPattern(kPage0);
+  PaintPattern(60000);
+  DisplayMemory& d = m_.Display();
+  struct Case {
+    int32_t page;
+    int x, y;
+  } cases[] = {{kPage0, 0, 0},  {kPage0, 7, 0},   {kPage0, 639, 349}, {kPage0, 43 + 8, 58 + 2},
+               {kPage0, -1, 5}, {kPage0, 640, 5}, {kPage0, 5, -1},    {kPage0, 5, 350},
+               {60000, 3, 60},  {60000, 3, 61},   {-100000, 0, 0},    {kPage1, 17, 9}};
+  for (const Case& c : cases) {
+    const PixelSpot spot = DisplayMemory::SpotOf(c.page, c.x, c.y);
+    const uint8_t colour = d.Colour(c.page, c.x, c.y);
+    EXPECT_EQ(d.ColourAt(spot), colour) << c.page << ": " << c.x << "," << c.y;
+    EXPECT_EQ(d.PlaneBitsAt(spot), PlaneBitsOf(colour)) << c.page << ": " << c.x << "," << c.y;
+  }
+  // Every colour has its own plane bits, and a number that is no colour matches no pixel.
+  for (int a = 0; a < 16; ++a) {
+    for (int b = 0; b < 16; ++b) EXPECT_EQ(PlaneBitsOf(a) == PlaneBitsOf(b), a == b);
+  }
+  for (int no_colour : {-1, 16, 17, 255}) {
+    for (int colour = 0; colour < 16; ++colour) EXPECT_NE(PlaneBitsOf(no_colour), PlaneBitsOf(colour));
+  }
+}
+
 TEST_F(DisplayTest, BoardGraphicsWorkOnPageZeroWhateverTheDrawPage) {
   m_.SetDrawPage(kPage1);
   m_.ShowPage(kPage1);

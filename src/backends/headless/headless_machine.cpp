@@ -20,8 +20,7 @@ void HeadlessMachine::KeepSounds(bool keep) {
   if (!keep) std::vector<SoundSegment>().swap(sounds_);
 }
 
-void HeadlessMachine::CheckStopSignal() {
-  if (options_.stop_signal == nullptr) return;
+void HeadlessMachine::StopOnSignal() {
   const int signal = options_.stop_signal->load();
   if (signal != 0) {
     stopped_by_signal_ = signal;

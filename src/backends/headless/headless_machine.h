@@ -68,7 +68,10 @@ class HeadlessMachine : public Machine {
   void AdvanceTo(int64_t cycles);
 
  private:
-  void CheckStopSignal();
+  void CheckStopSignal() {
+    if (options_.stop_signal != nullptr) StopOnSignal();
+  }
+  void StopOnSignal();  // throws MachineStop when a signal came
 
   struct SoundTap : SoundListener {
     explicit SoundTap(HeadlessMachine& m) : machine(m) {}
