@@ -534,6 +534,20 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
                                     std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour,
                                     int off_colour) {
   if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  if (row_step == 1 && column_step == 16 && (rows == 8 || rows == 14 || rows == 16) && x >= 0 &&
+      x + static_cast<int64_t>(count) * 8 <= kScreenWidth && y >= 0 && y + rows <= kScreenHeight) {
+    // The fonts' glyphs 16 bytes apart and the whole text on the page: unless the page lies
+    // partly outside memory, the four-cell stores do too.
+    const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+    if (top >= 0 && top + (rows - 1) * kBytesPerLine + count + 4 <= kPlaneBytes) {
+      uint32_t* first_cell = &cells_[static_cast<std::size_t>(top)];
+      if (rows == 8) DrawGlyphColumns<8>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      if (rows == 14) DrawGlyphColumns<14>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      if (rows == 16) DrawGlyphColumns<16>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      ++version_;
+      return;
+    }
+  }
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
   if (x0 >= x1) return;
@@ -555,18 +569,6 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
   if (row_from >= row_to) return;
   const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
   const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
-  if (row_step == 1 && column_step == 16 && (rows == 8 || rows == 14 || rows == 16) && row_from == 0 &&
-      row_to == rows && x >= 0 && x + static_cast<int64_t>(count) * 8 <= kScreenWidth && top + q >= 0 &&
-      bottom + q + count + 4 <= kPlaneBytes) {
-    // The fonts' glyphs 16 bytes apart, the whole text on the page and the four-cell stores
-    // in memory.
-    uint32_t* first_cell = &cells_[static_cast<std::size_t>(top + q)];
-    if (rows == 8) DrawGlyphColumns<8>(first_cell, shift, patterns, count, on_colour, off_colour);
-    if (rows == 14) DrawGlyphColumns<14>(first_cell, shift, patterns, count, on_colour, off_colour);
-    if (rows == 16) DrawGlyphColumns<16>(first_cell, shift, patterns, count, on_colour, off_colour);
-    ++version_;
-    return;
-  }
   if (both && x >= 0 && x + static_cast<int64_t>(count) * 8 <= kScreenWidth && top + first >= 0 &&
       bottom + last < kPlaneBytes) {
     // Two colours, the whole text on the page and in memory: every row covers the same columns,
