@@ -468,25 +468,17 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   // Where a pixel is drawn: by its bit, set pixels where `on` is a colour, clear ones where `off` is.
   const uint32_t keep_on = on_colour >= 0 ? ~0u : 0u, keep_off = off_colour >= 0 ? ~0u : 0u;
   const Cells4 keep_change = Cells4{} + (keep_on ^ keep_off), keep_off_cells = Cells4{} + keep_off;
-  // Byte column j takes the end of glyph j - 1 and the start of glyph j; the columns past the
-  // text's last, up to a whole four, are blank.
+  // Byte column j takes the end of glyph j - 1 and the start of glyph j (all of it when the
+  // text is on the byte grid); the columns past the text's last are blank.
   const int columns = count + (shift != 0 ? 1 : 0);
-  Bytes16 column[kScreenWidth / 8 + 8];
-  if (shift == 0) {
-    for (int k = 0; k < count; ++k) column[k] = LoadBytes16(glyphs + 16 * k);
-  } else {
-    const Bytes16 start_mask = Bytes16{} + static_cast<uint8_t>(0xFF >> shift), end_mask = ~start_mask;
-    Bytes16 previous{};
-    for (int k = 0; k < count; ++k) {
-      const Bytes16 glyph = LoadBytes16(glyphs + 16 * k);
-      const Pairs16 start = std::bit_cast<Pairs16>(glyph) >> shift;
-      const Pairs16 end = std::bit_cast<Pairs16>(previous) << (8 - shift);
-      column[k] = (std::bit_cast<Bytes16>(start) & start_mask) | (std::bit_cast<Bytes16>(end) & end_mask);
-      previous = glyph;
-    }
-    column[count] = std::bit_cast<Bytes16>(std::bit_cast<Pairs16>(previous) << (8 - shift)) & end_mask;
-  }
-  for (int j = columns; j % 4 != 0; ++j) column[j] = Bytes16{};
+  const Bytes16 start_mask = Bytes16{} + static_cast<uint8_t>(0xFF >> shift), end_mask = ~start_mask;
+  auto column = [&](Bytes16 before, Bytes16 glyph) {
+    if (shift == 0) return glyph;
+    const Pairs16 start = std::bit_cast<Pairs16>(glyph) >> shift;
+    const Pairs16 end = std::bit_cast<Pairs16>(before) << (8 - shift);
+    return (std::bit_cast<Bytes16>(start) & start_mask) | (std::bit_cast<Bytes16>(end) & end_mask);
+  };
+  auto glyph = [&](int k) { return k < count ? LoadBytes16(glyphs + 16 * k) : Bytes16{}; };
   // The text's pixels of column j: all but the two a text off the byte grid only reaches into.
   auto inside = [&](int j) -> uint32_t {
     if (j >= columns) return 0;
@@ -494,8 +486,17 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
     if (shift != 0 && j == count) return (~(0xFFu >> shift) & 0xFFu) * 0x01010101u;
     return ~0u;
   };
+  Bytes16 previous{};
   for (int j = 0; j < columns; j += 4, first_cell += 4) {
-    const Bytes16 a = column[j], b = column[j + 1], c = column[j + 2], d = column[j + 3];
+    Bytes16 g0, g1, g2, g3;
+    if (j + 4 <= count) {
+      g0 = LoadBytes16(glyphs + 16 * j), g1 = LoadBytes16(glyphs + 16 * (j + 1));
+      g2 = LoadBytes16(glyphs + 16 * (j + 2)), g3 = LoadBytes16(glyphs + 16 * (j + 3));
+    } else {
+      g0 = glyph(j), g1 = glyph(j + 1), g2 = glyph(j + 2), g3 = glyph(j + 3);
+    }
+    const Bytes16 a = column(previous, g0), b = column(g0, g1), c = column(g1, g2), d = column(g2, g3);
+    previous = g3;
     const bool end_group = j == 0 || j + 4 >= columns;
     const Cells4 edges = end_group ? Cells4{inside(j), inside(j + 1), inside(j + 2), inside(j + 3)} : Cells4{} + ~0u;
     if (kOpaque && (!end_group || (edges[0] == ~0u && edges[3] == ~0u))) {
