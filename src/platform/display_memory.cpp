@@ -406,6 +406,16 @@ using Bytes16 = uint8_t __attribute__((vector_size(16)));
 using Pairs16 = uint16_t __attribute__((vector_size(16)));
 using Cells4 = uint32_t __attribute__((vector_size(16)));
 
+// The same 16 bytes seen as another vector type (std::bit_cast is not in every library the
+// game is built with).
+template <typename To, typename From>
+inline To As(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 inline Bytes16 LoadBytes16(const uint8_t* from) {
   Bytes16 v;
   std::memcpy(&v, from, sizeof v);
@@ -426,12 +436,12 @@ inline Bytes16 HighBytes(Bytes16 a, Bytes16 b) {
   return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 inline Bytes16 LowPairs(Bytes16 a, Bytes16 b) {
-  return std::bit_cast<Bytes16>(
-      __builtin_shufflevector(std::bit_cast<Pairs16>(a), std::bit_cast<Pairs16>(b), 0, 8, 1, 9, 2, 10, 3, 11));
+  return As<Bytes16>(
+      __builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 0, 8, 1, 9, 2, 10, 3, 11));
 }
 inline Bytes16 HighPairs(Bytes16 a, Bytes16 b) {
-  return std::bit_cast<Bytes16>(
-      __builtin_shufflevector(std::bit_cast<Pairs16>(a), std::bit_cast<Pairs16>(b), 4, 12, 5, 13, 6, 14, 7, 15));
+  return As<Bytes16>(
+      __builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // Four byte columns' pattern bytes, 16 rows each, as the rows' four cells: put(row, set) gets
@@ -441,10 +451,10 @@ template <int kRows, typename Put>
   // Each quarter holds four rows, a row as the four columns' bytes.
   auto quarter = [&put](Bytes16 rows4, int row) {
     const Bytes16 low = LowBytes(rows4, rows4), high = HighBytes(rows4, rows4);
-    put(row, std::bit_cast<Cells4>(LowPairs(low, low)));
-    if (row + 1 < kRows) put(row + 1, std::bit_cast<Cells4>(HighPairs(low, low)));
-    if (row + 2 < kRows) put(row + 2, std::bit_cast<Cells4>(LowPairs(high, high)));
-    if (row + 3 < kRows) put(row + 3, std::bit_cast<Cells4>(HighPairs(high, high)));
+    put(row, As<Cells4>(LowPairs(low, low)));
+    if (row + 1 < kRows) put(row + 1, As<Cells4>(HighPairs(low, low)));
+    if (row + 2 < kRows) put(row + 2, As<Cells4>(LowPairs(high, high)));
+    if (row + 3 < kRows) put(row + 3, As<Cells4>(HighPairs(high, high)));
   };
   const Bytes16 ab_low = LowBytes(a, b), cd_low = LowBytes(c, d);
   quarter(LowPairs(ab_low, cd_low), 0);
@@ -474,9 +484,9 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   const Bytes16 start_mask = Bytes16{} + static_cast<uint8_t>(0xFF >> shift), end_mask = ~start_mask;
   auto column = [&](Bytes16 before, Bytes16 glyph) {
     if (shift == 0) return glyph;
-    const Pairs16 start = std::bit_cast<Pairs16>(glyph) >> shift;
-    const Pairs16 end = std::bit_cast<Pairs16>(before) << (8 - shift);
-    return (std::bit_cast<Bytes16>(start) & start_mask) | (std::bit_cast<Bytes16>(end) & end_mask);
+    const Pairs16 start = As<Pairs16>(glyph) >> shift;
+    const Pairs16 end = As<Pairs16>(before) << (8 - shift);
+    return (As<Bytes16>(start) & start_mask) | (As<Bytes16>(end) & end_mask);
   };
   auto glyph = [&](int k) { return k < count ? LoadBytes16(glyphs + 16 * k) : Bytes16{}; };
   // The text's pixels of column j: all but the two a text off the byte grid only reaches into.
