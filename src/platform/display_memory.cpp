@@ -469,7 +469,7 @@ template <int kRows, typename Put>
 // Text whose every cell lies on the page and in memory, each glyph's kRows rows in 16 bytes of
 // its own. Four byte columns at a time: their rows' cells are stored whole, and merged with
 // memory only where a column is partly the text's or a colour is clear.
-template <bool kOpaque, int kRows>
+template <bool kOpaque, int kRows, bool kShifted>
 void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, int count, int on_colour,
                       int off_colour) {
   const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
@@ -480,10 +480,10 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   const Cells4 keep_change = Cells4{} + (keep_on ^ keep_off), keep_off_cells = Cells4{} + keep_off;
   // Byte column j takes the end of glyph j - 1 and the start of glyph j (all of it when the
   // text is on the byte grid); the columns past the text's last are blank.
-  const int columns = count + (shift != 0 ? 1 : 0);
+  const int columns = count + (kShifted ? 1 : 0);
   const Bytes16 start_mask = Bytes16{} + static_cast<uint8_t>(0xFF >> shift), end_mask = ~start_mask;
   auto column = [&](Bytes16 before, Bytes16 glyph) {
-    if (shift == 0) return glyph;
+    if (!kShifted) return glyph;
     const Pairs16 start = As<Pairs16>(glyph) >> shift;
     const Pairs16 end = As<Pairs16>(before) << (8 - shift);
     return (As<Bytes16>(start) & start_mask) | (As<Bytes16>(end) & end_mask);
@@ -492,8 +492,8 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   // The text's pixels of column j: all but the two a text off the byte grid only reaches into.
   auto inside = [&](int j) -> uint32_t {
     if (j >= columns) return 0;
-    if (shift != 0 && j == 0) return (0xFFu >> shift) * 0x01010101u;
-    if (shift != 0 && j == count) return (~(0xFFu >> shift) & 0xFFu) * 0x01010101u;
+    if (kShifted && j == 0) return (0xFFu >> shift) * 0x01010101u;
+    if (kShifted && j == count) return (~(0xFFu >> shift) & 0xFFu) * 0x01010101u;
     return ~0u;
   };
   Bytes16 previous{};
@@ -513,11 +513,18 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
       SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
         StoreCells4(first_cell + row * kBytesPerLine, (set & colour_change) ^ off_cells);
       });
+    } else if (kOpaque) {
+      // Only the columns' own pixels take the colours; the rest keep what is there.
+      const Cells4 kept = ~edges, change = colour_change & edges, drawn_off = off_cells & edges;
+      SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
+        uint32_t* cells = first_cell + row * kBytesPerLine;
+        StoreCells4(cells, (LoadCells4(cells) & kept) | ((set & change) ^ drawn_off));
+      });
     } else {
       SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
         uint32_t* cells = first_cell + row * kBytesPerLine;
         const Cells4 there = LoadCells4(cells), drawn = (set & colour_change) ^ off_cells;
-        const Cells4 mask = kOpaque ? edges : (((set & keep_change) ^ keep_off_cells) & edges);
+        const Cells4 mask = ((set & keep_change) ^ keep_off_cells) & edges;
         StoreCells4(cells, there ^ ((there ^ drawn) & mask));
       });
     }
@@ -527,11 +534,10 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
 template <int kRows>
 void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, int count, int on_colour,
                       int off_colour) {
-  if (on_colour >= 0 && off_colour >= 0) {
-    DrawGlyphColumns<true, kRows>(first_cell, shift, glyphs, count, on_colour, off_colour);
-  } else {
-    DrawGlyphColumns<false, kRows>(first_cell, shift, glyphs, count, on_colour, off_colour);
-  }
+  const bool opaque = on_colour >= 0 && off_colour >= 0;
+  if (opaque && shift == 0) DrawGlyphColumns<true, kRows, false>(first_cell, 0, glyphs, count, on_colour, off_colour);
+  if (opaque && shift != 0) DrawGlyphColumns<true, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
+  if (!opaque) DrawGlyphColumns<false, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
 }
 
 }  // namespace
