@@ -416,6 +416,11 @@ inline To As(From from) {
   return to;
 }
 
+inline Bytes16 EveryByte(uint8_t value) {
+  Bytes16 v;
+  std::memset(&v, value, sizeof v);
+  return v;
+}
 inline Bytes16 LoadBytes16(const uint8_t* from) {
   Bytes16 v;
   std::memcpy(&v, from, sizeof v);
@@ -481,7 +486,7 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   // Byte column j takes the end of glyph j - 1 and the start of glyph j (all of it when the
   // text is on the byte grid); the columns past the text's last are blank.
   const int columns = count + (kShifted ? 1 : 0);
-  const Bytes16 start_mask = Bytes16{} + static_cast<uint8_t>(0xFF >> shift), end_mask = ~start_mask;
+  const Bytes16 start_mask = EveryByte(static_cast<uint8_t>(0xFF >> shift)), end_mask = ~start_mask;
   auto column = [&](Bytes16 before, Bytes16 glyph) {
     if (!kShifted) return glyph;
     const Pairs16 start = As<Pairs16>(glyph) >> shift;
