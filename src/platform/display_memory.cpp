@@ -441,12 +441,10 @@ inline Bytes16 HighBytes(Bytes16 a, Bytes16 b) {
   return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 }
 inline Bytes16 LowPairs(Bytes16 a, Bytes16 b) {
-  return As<Bytes16>(
-      __builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 0, 8, 1, 9, 2, 10, 3, 11));
+  return As<Bytes16>(__builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 0, 8, 1, 9, 2, 10, 3, 11));
 }
 inline Bytes16 HighPairs(Bytes16 a, Bytes16 b) {
-  return As<Bytes16>(
-      __builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 4, 12, 5, 13, 6, 14, 7, 15));
+  return As<Bytes16>(__builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // Four byte columns' pattern bytes, 16 rows each, as the rows' four cells: put(row, set) gets
@@ -539,9 +537,11 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
 template <int kRows>
 void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, int count, int on_colour,
                       int off_colour) {
+  // Text with a clear colour, seldom drawn, takes the shifting steps at every alignment.
   const bool opaque = on_colour >= 0 && off_colour >= 0;
   if (opaque && shift == 0) DrawGlyphColumns<true, kRows, false>(first_cell, 0, glyphs, count, on_colour, off_colour);
-  if (opaque && shift != 0) DrawGlyphColumns<true, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
+  if (opaque && shift != 0)
+    DrawGlyphColumns<true, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
   if (!opaque) DrawGlyphColumns<false, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
 }
 
