@@ -1,6 +1,6 @@
 // The board's drawing as the game does it, through the machine: a square picture put at each of
 // its four alignments on the board, fills of a square and of the whole screen, and a score
-// panel line in the 8 x 16 font by cell.
+// panel line in the 8 x 16 font by cell, and the counts' lines by pixel.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,6 +66,25 @@ void BM_TextAtPixelScorePanel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TextAtPixelScorePanel)->Unit(benchmark::kNanosecond);
+
+// RED's count off the byte grid (x % 8 = 3) as ShowCounts writes it, with its background
+// (0) or over what is there (1); the board line in the 8 x 8 font (2).
+void BM_TextAtPixelCount(benchmark::State& state) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  const int kind = static_cast<int>(state.range(0));
+  if (kind == 2)
+    m.SelectFont8x8();
+  else
+    m.SelectFont8x16();
+  for (auto _ : state) {
+    if (kind == 0) m.TextAtPixel("RED:  12   ", 267, 12, 15, 4);
+    if (kind == 1) m.TextAtPixel("RED:  12   ", 267, 12, 15, -1);
+    if (kind == 2) m.TextAtPixel("BOARD: 3", 284, 41, 0, 7);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_TextAtPixelCount)->DenseRange(0, 2)->Unit(benchmark::kNanosecond);
 
 // A cut of the notice area into memory and a page turned into colour numbers (a shot).
 void BM_CutImage(benchmark::State& state) {

@@ -1,16 +1,46 @@
 // The piece counts in the three score panels with the board line under them, and the
 // blinking notices over a panel when a player cannot move.
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "board/moves.h"
 #include "platform/machine.h"
-#include "platform/strings.h"
 #include "state/board_order.h"
 #include "view/pictures.h"
 #include "view/sounds.h"
 
 namespace korvane {
+
+namespace {
+
+// A panel's line in a buffer of its own: the label, the count as the game writes numbers (its
+// sign position, a blank or "-", and the digits) and `blanks` blanks, so that a turn's lines
+// cost no strings.
+class CountLine {
+ public:
+  CountLine(std::string_view label, int16_t count, int blanks) {
+    label.copy(text_, label.size());
+    size_ = label.size();
+    text_[size_++] = count < 0 ? '-' : ' ';
+    char digits[8];
+    int n = 0;
+    for (int magnitude = count < 0 ? -count : count; n == 0 || magnitude > 0; magnitude /= 10) {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+    }
+    while (n > 0) text_[size_++] = digits[--n];
+    for (int k = 0; k < blanks; ++k) text_[size_++] = ' ';
+  }
+  std::string_view Text() const { return {text_, size_}; }
+
+ private:
+  char text_[24] = {};  // the longest label, a sign, five digits and three blanks fit
+  size_t size_ = 0;
+};
+
+}  // namespace
 
 void ShowCounts(Game& g) {
   PieceCounts counts;
@@ -24,12 +54,12 @@ void ShowCounts(Game& g) {
   g.counts = counts;
 
   g.m.SelectFont8x8();
-  g.m.TextAtPixel("BOARD:" + NumberText(static_cast<long>(g.BoardNumber)), 284, 41, 0, 7);
+  g.m.TextAtPixel(CountLine("BOARD:", g.BoardNumber, 0).Text(), 284, 41, 0, 7);
   // The three trailing blanks wipe the digits of a longer earlier count.
   g.m.SelectFont8x16();
-  g.m.TextAtPixel("BLUE: " + NumberText(static_cast<long>(counts.blue)) + "   ", 96, 12, 15, kBlueColour);
-  g.m.TextAtPixel("RED: " + NumberText(static_cast<long>(counts.red)) + "   ", 267, 12, 15, kRedColour);
-  g.m.TextAtPixel("GREEN: " + NumberText(static_cast<long>(counts.green)) + "   ", 436, 12, 15, kGreenColour);
+  g.m.TextAtPixel(CountLine("BLUE: ", counts.blue, 3).Text(), 96, 12, 15, kBlueColour);
+  g.m.TextAtPixel(CountLine("RED: ", counts.red, 3).Text(), 267, 12, 15, kRedColour);
+  g.m.TextAtPixel(CountLine("GREEN: ", counts.green, 3).Text(), 436, 12, 15, kGreenColour);
 }
 
 void HumanCannotMoveNotice(Game& g) {

@@ -398,6 +398,155 @@ void DisplayMemory::ReadColours(int32_t page, int x, int y, uint8_t* out, int co
   std::memcpy(out + (from - x), &line[from], static_cast<std::size_t>(to - from));
 }
 
+namespace {
+
+// Sixteen bytes at a time in the compilers' own vector types, which every target builds
+// (whole registers where it has them, plain words where not).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Pairs16 = uint16_t __attribute__((vector_size(16)));
+using Cells4 = uint32_t __attribute__((vector_size(16)));
+
+// The same 16 bytes seen as another vector type (std::bit_cast is not in every library the
+// game is built with).
+template <typename To, typename From>
+inline To As(From from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
+inline Bytes16 EveryByte(uint8_t value) {
+  Bytes16 v;
+  std::memset(&v, value, sizeof v);
+  return v;
+}
+inline Bytes16 LoadBytes16(const uint8_t* from) {
+  Bytes16 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+inline Cells4 LoadCells4(const uint32_t* from) {
+  Cells4 v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+inline void StoreCells4(uint32_t* to, Cells4 v) { std::memcpy(to, &v, sizeof v); }
+
+// Bytes 0..7 (low) or 8..15 (high) of a and b taken in turn, a's first; the same for pairs.
+inline Bytes16 LowBytes(Bytes16 a, Bytes16 b) {
+  return __builtin_shufflevector(a, b, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+}
+inline Bytes16 HighBytes(Bytes16 a, Bytes16 b) {
+  return __builtin_shufflevector(a, b, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+}
+inline Bytes16 LowPairs(Bytes16 a, Bytes16 b) {
+  return As<Bytes16>(__builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 0, 8, 1, 9, 2, 10, 3, 11));
+}
+inline Bytes16 HighPairs(Bytes16 a, Bytes16 b) {
+  return As<Bytes16>(__builtin_shufflevector(As<Pairs16>(a), As<Pairs16>(b), 4, 12, 5, 13, 6, 14, 7, 15));
+}
+
+// Four byte columns' pattern bytes, 16 rows each, as the rows' four cells: put(row, set) gets
+// row `row` with each column's byte in all four bytes of its cell.
+template <int kRows, typename Put>
+[[gnu::always_inline]] inline void SpreadRows(Bytes16 a, Bytes16 b, Bytes16 c, Bytes16 d, Put put) {
+  // Each quarter holds four rows, a row as the four columns' bytes.
+  auto quarter = [&put](Bytes16 rows4, int row) {
+    const Bytes16 low = LowBytes(rows4, rows4), high = HighBytes(rows4, rows4);
+    put(row, As<Cells4>(LowPairs(low, low)));
+    if (row + 1 < kRows) put(row + 1, As<Cells4>(HighPairs(low, low)));
+    if (row + 2 < kRows) put(row + 2, As<Cells4>(LowPairs(high, high)));
+    if (row + 3 < kRows) put(row + 3, As<Cells4>(HighPairs(high, high)));
+  };
+  const Bytes16 ab_low = LowBytes(a, b), cd_low = LowBytes(c, d);
+  quarter(LowPairs(ab_low, cd_low), 0);
+  quarter(HighPairs(ab_low, cd_low), 4);
+  if constexpr (kRows > 8) {
+    const Bytes16 ab_high = HighBytes(a, b), cd_high = HighBytes(c, d);
+    quarter(LowPairs(ab_high, cd_high), 8);
+    quarter(HighPairs(ab_high, cd_high), 12);
+  }
+}
+
+// Text whose every cell lies on the page and in memory, each glyph's kRows rows in 16 bytes of
+// its own. Four byte columns at a time: their rows' cells are stored whole, and merged with
+// memory only where a column is partly the text's or a colour is clear.
+template <bool kOpaque, int kRows, bool kShifted>
+void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, int count, int on_colour,
+                      int off_colour) {
+  const uint32_t on = on_colour >= 0 ? kColourBytes[on_colour & 15] : 0;
+  const uint32_t off = off_colour >= 0 ? kColourBytes[off_colour & 15] : 0;
+  const Cells4 colour_change = Cells4{} + (on ^ off), off_cells = Cells4{} + off;
+  // Where a pixel is drawn: by its bit, set pixels where `on` is a colour, clear ones where `off` is.
+  const uint32_t keep_on = on_colour >= 0 ? ~0u : 0u, keep_off = off_colour >= 0 ? ~0u : 0u;
+  const Cells4 keep_change = Cells4{} + (keep_on ^ keep_off), keep_off_cells = Cells4{} + keep_off;
+  // Byte column j takes the end of glyph j - 1 and the start of glyph j (all of it when the
+  // text is on the byte grid); the columns past the text's last are blank.
+  const int columns = count + (kShifted ? 1 : 0);
+  const Bytes16 start_mask = EveryByte(static_cast<uint8_t>(0xFF >> shift)), end_mask = ~start_mask;
+  auto column = [&](Bytes16 before, Bytes16 glyph) {
+    if (!kShifted) return glyph;
+    const Pairs16 start = As<Pairs16>(glyph) >> shift;
+    const Pairs16 end = As<Pairs16>(before) << (8 - shift);
+    return (As<Bytes16>(start) & start_mask) | (As<Bytes16>(end) & end_mask);
+  };
+  auto glyph = [&](int k) { return k < count ? LoadBytes16(glyphs + 16 * k) : Bytes16{}; };
+  // The text's pixels of column j: all but the two a text off the byte grid only reaches into.
+  auto inside = [&](int j) -> uint32_t {
+    if (j >= columns) return 0;
+    if (kShifted && j == 0) return (0xFFu >> shift) * 0x01010101u;
+    if (kShifted && j == count) return (~(0xFFu >> shift) & 0xFFu) * 0x01010101u;
+    return ~0u;
+  };
+  Bytes16 previous{};
+  for (int j = 0; j < columns; j += 4, first_cell += 4) {
+    Bytes16 g0, g1, g2, g3;
+    if (j + 4 <= count) {
+      g0 = LoadBytes16(glyphs + 16 * j), g1 = LoadBytes16(glyphs + 16 * (j + 1));
+      g2 = LoadBytes16(glyphs + 16 * (j + 2)), g3 = LoadBytes16(glyphs + 16 * (j + 3));
+    } else {
+      g0 = glyph(j), g1 = glyph(j + 1), g2 = glyph(j + 2), g3 = glyph(j + 3);
+    }
+    const Bytes16 a = column(previous, g0), b = column(g0, g1), c = column(g1, g2), d = column(g2, g3);
+    previous = g3;
+    const bool end_group = j == 0 || j + 4 >= columns;
+    const Cells4 edges = end_group ? Cells4{inside(j), inside(j + 1), inside(j + 2), inside(j + 3)} : Cells4{} + ~0u;
+    if (kOpaque && (!end_group || (edges[0] == ~0u && edges[3] == ~0u))) {
+      SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
+        StoreCells4(first_cell + row * kBytesPerLine, (set & colour_change) ^ off_cells);
+      });
+    } else if (kOpaque) {
+      // Only the columns' own pixels take the colours; the rest keep what is there.
+      const Cells4 kept = ~edges, change = colour_change & edges, drawn_off = off_cells & edges;
+      SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
+        uint32_t* cells = first_cell + row * kBytesPerLine;
+        StoreCells4(cells, (LoadCells4(cells) & kept) | ((set & change) ^ drawn_off));
+      });
+    } else {
+      SpreadRows<kRows>(a, b, c, d, [&](int row, Cells4 set) {
+        uint32_t* cells = first_cell + row * kBytesPerLine;
+        const Cells4 there = LoadCells4(cells), drawn = (set & colour_change) ^ off_cells;
+        const Cells4 mask = ((set & keep_change) ^ keep_off_cells) & edges;
+        StoreCells4(cells, there ^ ((there ^ drawn) & mask));
+      });
+    }
+  }
+}
+
+template <int kRows>
+void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, int count, int on_colour,
+                      int off_colour) {
+  // Text with a clear colour, seldom drawn, takes the shifting steps at every alignment.
+  const bool opaque = on_colour >= 0 && off_colour >= 0;
+  if (opaque && shift == 0) DrawGlyphColumns<true, kRows, false>(first_cell, 0, glyphs, count, on_colour, off_colour);
+  if (opaque && shift != 0)
+    DrawGlyphColumns<true, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
+  if (!opaque) DrawGlyphColumns<false, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
+}
+
+}  // namespace
+
 void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
                                  int off_colour) {
   DrawPatternRows(page, x, y, patterns, count, 1, count, 1, on_colour, off_colour);
@@ -407,6 +556,20 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
                                     std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour,
                                     int off_colour) {
   if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
+  if (row_step == 1 && column_step == 16 && (rows == 8 || rows == 14 || rows == 16) && x >= 0 &&
+      x + static_cast<int64_t>(count) * 8 <= kScreenWidth && y >= 0 && y + rows <= kScreenHeight) {
+    // The fonts' glyphs 16 bytes apart and the whole text on the page: unless the page lies
+    // partly outside memory, the four-cell stores do too.
+    const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
+    if (top >= 0 && top + (rows - 1) * kBytesPerLine + count + 4 <= kPlaneBytes) {
+      uint32_t* first_cell = &cells_[static_cast<std::size_t>(top)];
+      if (rows == 8) DrawGlyphColumns<8>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      if (rows == 14) DrawGlyphColumns<14>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      if (rows == 16) DrawGlyphColumns<16>(first_cell, x % 8, patterns, count, on_colour, off_colour);
+      ++version_;
+      return;
+    }
+  }
   int64_t x0 = 0, x1 = 0;
   OnLine(x, static_cast<int64_t>(count) * 8, x0, x1);
   if (x0 >= x1) return;

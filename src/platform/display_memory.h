@@ -96,7 +96,9 @@ class DisplayMemory {
   // leaves its pixels as they are.
   void DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour, int off_colour);
   // The same for `rows` rows from y down, pattern k of row r at patterns[r * row_step +
-  // k * column_step] (row by row, or each glyph's rows together).
+  // k * column_step] (row by row, or each glyph's rows together). Glyphs of 8, 14 or 16 rows
+  // held 16 bytes apart (row_step 1, column_step 16) are drawn fastest: 16 bytes are read for
+  // each, those past its rows unused.
   void DrawPatternRows(int32_t page, int x, int y, const uint8_t* patterns, int count, int rows,
                        std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour, int off_colour);
 

@@ -134,16 +134,26 @@ void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t f
   const int first = x <= -8 ? -x / 8 : 0;
   const int last = x >= kScreenWidth ? 0 : static_cast<int>(std::min<size_t>(text.size(), (kScreenWidth - x + 7) / 8));
   if (first >= last) return;
-  // The glyphs one after the other, each its rows together, drawn in one go.
+  // The glyphs one after the other, each its rows in 16 bytes of its own, drawn in one go.
   const int count = last - first;
   const int height = font_height_;
-  uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
-  for (int k = 0; k < count; ++k) {
-    const uint8_t* glyph =
-        font + static_cast<size_t>(static_cast<uint8_t>(text[static_cast<size_t>(first + k)])) * height;
-    std::memcpy(patterns + static_cast<size_t>(k) * height, glyph, static_cast<size_t>(height));
+  alignas(16) uint8_t patterns[(kScreenWidth / 8 + 1) * 16];
+  const auto* codes = reinterpret_cast<const uint8_t*>(text.data()) + first;
+  uint8_t* slot = patterns;
+  if (height == 16) {
+    for (int k = 0; k < count; ++k, slot += 16) std::memcpy(slot, font + codes[k] * 16, 16);
+  } else if (height == 14) {
+    for (int k = 0; k < count; ++k, slot += 16) {
+      std::memcpy(slot, font + codes[k] * 14, 14);
+      std::memset(slot + 14, 0, 2);
+    }
+  } else {
+    for (int k = 0; k < count; ++k, slot += 16) {
+      std::memcpy(slot, font + codes[k] * height, 8);
+      std::memset(slot + 8, 0, 8);
+    }
   }
-  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, height, 1, height, on, off);
+  display_.DrawPatternRows(draw_page_, x + 8 * first, y, patterns, count, height, 1, 16, on, off);
 }
 
 void Machine::TextAtCell(std::string_view text, int16_t row, int16_t column, int16_t foreground, int16_t background) {

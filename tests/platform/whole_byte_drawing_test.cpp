@@ -109,6 +109,34 @@ TEST_F(WholeByteDrawing, TextRowsDrawAsPixelByPixelInEveryColourPair) {
   }
 }
 
+// Text as the machine hands it over, each glyph's rows in 16 bytes of its own: short and long
+// texts in the three font heights, opaque and with either colour clear, at every alignment,
+// wholly on the page (where whole rows of cells are stored at once) and off its edges.
+TEST_F(WholeByteDrawing, GlyphRowsDrawAsPixelByPixelInEveryColourPair) {
+  const int pairs[][2] = {{15, 1}, {-1, 4}, {14, -1}, {0, 0}, {7, 0}};
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (const auto& pair : pairs) {
+        for (const int rows : {8, 14, 16}) {
+          const int count = Between(1, 2) == 1 ? Between(1, 9) : Between(10, 79);
+          const int x = Between(0, 3) == 0 ? XAt(alignment) : 8 * Between(0, 79 - count) + alignment;
+          const int y = Between(0, 3) == 0 ? Between(-20, 351) : Between(0, 350 - rows);
+          const auto glyphs = Bytes(16 * count);
+          fast_.DrawPatternRows(page, x, y, glyphs.data(), count, rows, 1, 16, pair[0], pair[1]);
+          for (int row = 0; row < rows; ++row) {
+            for (int k = 0; k < count; ++k) {
+              reference::DrawPatterns(slow_, page, x + 8 * k, y + row, &glyphs[static_cast<size_t>(16 * k + row)], 1,
+                                      pair[0], pair[1]);
+            }
+          }
+        }
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
 // Pictures one to seven columns wide, and wider, at every alignment, put where every row lies
 // inside memory (page 0, and a page whose last rows end at memory's end) and where some do not.
 TEST_F(WholeByteDrawing, PlacedPicturesOfEveryWidthLeaveTheBitsOfPixelByPixel) {
