@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,12 @@ constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
   // Byte p of a cell, in memory order (the cells are little-endian words).
   uint8_t& byte = reinterpret_cast<uint8_t*>(cells_.data())[address * 4 + static_cast<std::size_t>(plane)];
   byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+}
+
+uint64_t PictureColours::NewStamp() {
+  // Counted across the program, so no two changes anywhere give the same stamp.
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 DisplayMemory::DisplayMemory() = default;
@@ -281,12 +288,15 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   placed.columns = (shift + image.width + 7) / 8;
   placed.planes.resize(static_cast<std::size_t>(placed.columns) * image.height);
   placed.masks.resize(static_cast<std::size_t>(placed.columns));
+  placed.keep.resize(static_cast<std::size_t>(placed.columns));
   for (int column = 0; column < placed.columns; ++column) {
-    placed.masks[static_cast<std::size_t>(column)] = ColumnMask(column, shift, shift + image.width);
+    const uint8_t mask = ColumnMask(column, shift, shift + image.width);
+    placed.masks[static_cast<std::size_t>(column)] = mask;
+    placed.keep[static_cast<std::size_t>(column)] = static_cast<uint8_t>(~mask) * 0x01010101u;
   }
   std::vector<uint8_t> line(static_cast<std::size_t>(placed.columns) * 8, 0);
   for (int row = 0; row < image.height; ++row) {
-    std::memcpy(&line[static_cast<std::size_t>(shift)], &image.colours[static_cast<std::size_t>(row) * image.width],
+    std::memcpy(&line[static_cast<std::size_t>(shift)], image.colours.data() + static_cast<std::size_t>(row) * image.width,
                 static_cast<std::size_t>(image.width));
     for (int column = 0; column < placed.columns; ++column) {
       uint64_t eight = 0;
@@ -299,22 +309,62 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
 
 namespace {
 
-constexpr int kAnyWidth = -2;
+// Four neighbouring cells at once (plain C++ where the machine has no such registers).
+typedef uint32_t FourCells __attribute__((vector_size(16)));
 
-// `rows` rows of a placed picture from `planes` (a row every `stride` cells) into `cells` (a
-// row every line): the first and the last column under their masks, the `inner` columns
-// between them whole (kInner of them when known, -1 for a picture one column wide).
-template <int kInner>
-[[gnu::always_inline]] inline void PutRows(uint32_t* cells, const uint32_t* planes, int rows, int stride, int inner,
-                                           uint32_t first_mask, uint32_t last_mask) {
-  const int n = kInner == kAnyWidth ? inner : kInner;
+inline FourCells LoadFour(const uint32_t* at) {
+  FourCells v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void StoreFour(uint32_t* at, FourCells v) { std::memcpy(at, &v, sizeof v); }
+
+// `rows` rows of a placed picture, kColumns columns wide (4 to 8), from `planes` (a row every
+// kColumns cells) into `cells` (a row every line). The planes hold no bits outside the picture,
+// so each cell takes (cell & keep) | planes, where keep is clear but at the two end columns.
+// Columns 0..3 go as one group, the columns past them as one more cell or pair of cells.
+template <int kColumns>
+[[gnu::always_inline]] inline void PutNarrowRows(uint32_t* cells, const uint32_t* planes, int rows, uint32_t first_keep,
+                                                 uint32_t last_keep) {
+  static_assert(kColumns >= 4 && kColumns <= 8);
+  FourCells keep0 = {first_keep, 0, 0, 0};
+  if constexpr (kColumns == 4) keep0[3] = last_keep;
+  constexpr int kRest = kColumns - 4;
+  uint32_t rest_keep[4] = {0, 0, 0, 0};
+  if constexpr (kRest > 0) rest_keep[kRest - 1] = last_keep;
+  const FourCells keep1 = {rest_keep[0], rest_keep[1], rest_keep[2], rest_keep[3]};
+  uint64_t keep_pair = 0;
+  if constexpr (kRest == 2) keep_pair = static_cast<uint64_t>(last_keep) << 32;
+#pragma GCC unroll 4
+  for (int row = 0; row < rows; ++row, planes += kColumns, cells += kBytesPerLine) {
+    StoreFour(cells, (LoadFour(cells) & keep0) | LoadFour(planes));
+    if constexpr (kRest == 1) {
+      cells[4] = (cells[4] & last_keep) | planes[4];
+    } else if constexpr (kRest == 2) {
+      uint64_t c, p;
+      std::memcpy(&c, cells + 4, 8);
+      std::memcpy(&p, planes + 4, 8);
+      c = (c & keep_pair) | p;
+      std::memcpy(cells + 4, &c, 8);
+    } else if constexpr (kRest > 2) {
+      StoreFour(cells + kRest, (LoadFour(cells + kRest) & keep1) | LoadFour(planes + kRest));
+    }
+  }
+}
+
+// The same for any width of `columns` cells, `stride` cells a row of `planes`, `keep` one a column.
+void PutAnyRows(uint32_t* cells, const uint32_t* planes, int rows, int columns, int stride, const uint32_t* keep) {
   for (int row = 0; row < rows; ++row, planes += stride, cells += kBytesPerLine) {
-    if constexpr (kInner == -1) {
-      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);  // one mask covers both ends
-    } else {
-      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);
-      std::memcpy(cells + 1, planes + 1, static_cast<std::size_t>(n) * sizeof(uint32_t));
-      cells[n + 1] = (cells[n + 1] & ~last_mask) | (planes[n + 1] & last_mask);
+    if (columns < 4) {
+      for (int k = 0; k < columns; ++k) cells[k] = (cells[k] & keep[k]) | planes[k];
+      continue;
+    }
+    // Groups of four, the last one drawn back to end at the last column: a cell put twice
+    // takes the same value the second time.
+    for (int k = 0;; k += 4) {
+      if (k > columns - 4) k = columns - 4;
+      StoreFour(cells + k, (LoadFour(cells + k) & LoadFour(keep + k)) | LoadFour(planes + k));
+      if (k == columns - 4) break;
     }
   }
 }
@@ -335,35 +385,26 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     // Every row lies inside memory. Only the picture's first and last columns can hold pixels
     // that are not the picture's, so the columns between take their four planes whole.
     const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
-    const uint32_t first_mask = picture.masks[static_cast<std::size_t>(k0)] * 0x01010101u;
-    const uint32_t last_mask = picture.masks[static_cast<std::size_t>(k1)] * 0x01010101u;
     const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns + k0];
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
     const int rows = row_to - row_from;
-    const int inner = static_cast<int>(k1 - k0) - 1;  // columns between the two ends
-    switch (inner) {                                  // the widths of the board's squares and banners, unrolled
-      case -1:
-        PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 0:
-        PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 1:
-        PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 2:
-        PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 3:
-        PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 4:
-        PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      default:
-        PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
+    const int columns = static_cast<int>(k1 - k0) + 1;
+    const uint32_t* keep = &picture.keep[static_cast<std::size_t>(k0)];
+    if (columns == picture.columns) {
+      switch (columns) {  // the board's squares at their alignments, unrolled
+        case 5:
+          PutNarrowRows<5>(cells, planes, rows, keep[0], keep[4]);
+          ++version_;
+          return;
+        case 6:
+          PutNarrowRows<6>(cells, planes, rows, keep[0], keep[5]);
+          ++version_;
+          return;
+        default:
+          break;
+      }
     }
+    PutAnyRows(cells, planes, rows, columns, picture.columns, keep);
     ++version_;
     return;
   }

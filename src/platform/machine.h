@@ -167,11 +167,11 @@ class Machine {
   const PlacedPicture& Placed(const PieceImage& image, int shift);
 
   // The square pictures and banners are put thousands of times a game at a few alignments:
-  // each is made ready once and used again while its pixels are unchanged.
+  // each is made ready once and used again while its colours keep their stamp.
   struct PlacedCopy {
     const PieceImage* image = nullptr;
     int16_t width = 0, height = 0;
-    std::vector<uint8_t> colours;  // what it was made from
+    uint64_t stamp = 0;  // of the colours it was made from
     PlacedPicture placed;
   };
   std::array<PlacedCopy, 256> placed_{};

@@ -74,10 +74,11 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   PieceImage image;
   image.width = static_cast<int16_t>(std::min(x2 - x1 + 1, kScreenWidth));
   image.height = static_cast<int16_t>(std::min(y2 - y1 + 1, kScreenHeight));
-  image.colours.resize(static_cast<size_t>(image.width) * image.height);
+  std::vector<uint8_t> colours(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y) {
-    display_.ReadColours(kPage0, x1, y1 + y, &image.colours[static_cast<size_t>(y) * image.width], image.width);
+    display_.ReadColours(kPage0, x1, y1 + y, &colours[static_cast<size_t>(y) * image.width], image.width);
   }
+  image.colours = std::move(colours);
   return image;
 }
 
@@ -94,12 +95,13 @@ const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
       break;
     }
   }
+  // The stamp tells the colours are the ones it was made from, without reading them.
   if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
-      copy->height != image.height || copy->colours != image.colours) {
+      copy->height != image.height || copy->stamp != image.colours.Stamp()) {
     copy->image = &image;
     copy->width = image.width;
     copy->height = image.height;
-    copy->colours = image.colours;
+    copy->stamp = image.colours.Stamp();
     copy->placed = PlacePicture(image, shift);
   }
   return copy->placed;
@@ -109,7 +111,7 @@ void Machine::PutImage(const PieceImage& image, int x, int y) {
   if (image.width <= 0 || image.height <= 0 || image.colours.size() < static_cast<size_t>(image.width) * image.height) {
     return;
   }
-  display_.PutPlaced(kPage0, Placed(image, ((x % 8) + 8) % 8), x, y);
+  display_.PutPlaced(kPage0, Placed(image, x & 7), x, y);
 }
 
 // ---- Text and boxes ------------------------------------------------------------------------

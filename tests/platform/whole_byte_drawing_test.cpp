@@ -125,7 +125,7 @@ TEST_F(WholeByteDrawing, PlacedPicturesOfEveryWidthLeaveTheBitsOfPixelByPixel) {
         const int x = 8 * Between(0, 60) + shift, y = Between(0, 350 - image.height);
         fast_.PutPlaced(page, placed, x, y);
         for (int row = 0; row < image.height; ++row) {
-          reference::WriteColours(slow_, page, x, y + row, &image.colours[static_cast<size_t>(row) * width], width);
+          reference::WriteColours(slow_, page, x, y + row, image.colours.data() + static_cast<size_t>(row) * width, width);
         }
       }
     }
@@ -153,11 +153,12 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
   PieceImage tall;
   tall.width = 700;
   tall.height = 400;
-  tall.colours.resize(700 * 400);
-  for (auto& c : tall.colours) c = static_cast<uint8_t>(random() & 15);
+  std::vector<uint8_t> colours(700 * 400);
+  for (auto& c : colours) c = static_cast<uint8_t>(random() & 15);
+  tall.colours = std::move(colours);
   auto put_by_pixel = [&](const PieceImage& image, int x, int y) {
     for (int row = 0; row < image.height; ++row)
-      reference::WriteColours(want, kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width],
+      reference::WriteColours(want, kPage0, x, y + row, image.colours.data() + static_cast<size_t>(row) * image.width,
                               image.width);
   };
   for (int x = -9; x <= 9; ++x) {
