@@ -286,7 +286,8 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   placed.height = image.height;
   placed.shift = shift;
   placed.columns = (shift + image.width + 7) / 8;
-  placed.planes.resize(static_cast<std::size_t>(placed.columns) * image.height);
+  placed.stride = (placed.columns + 3) & ~3;
+  placed.planes.resize(static_cast<std::size_t>(placed.stride) * image.height);
   placed.masks.resize(static_cast<std::size_t>(placed.columns));
   placed.keep.resize(static_cast<std::size_t>(placed.columns));
   for (int column = 0; column < placed.columns; ++column) {
@@ -301,7 +302,7 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
     for (int column = 0; column < placed.columns; ++column) {
       uint64_t eight = 0;
       std::memcpy(&eight, &line[static_cast<std::size_t>(column) * 8], 8);
-      placed.planes[static_cast<std::size_t>(row) * placed.columns + column] = FourPlanes(eight);
+      placed.planes[static_cast<std::size_t>(row) * placed.stride + column] = FourPlanes(eight);
     }
   }
   return placed;
@@ -319,24 +320,25 @@ inline FourCells LoadFour(const uint32_t* at) {
 }
 inline void StoreFour(uint32_t* at, FourCells v) { std::memcpy(at, &v, sizeof v); }
 
-// `rows` rows of a placed picture, kColumns columns wide (4 to 8), from `planes` (a row every
-// kColumns cells) into `cells` (a row every line). The planes hold no bits outside the picture,
+// `rows` rows of a placed picture, kColumns columns wide (5 to 8), from `planes` (16-byte
+// aligned, a row every 8 cells) into `cells` (a row every line). The planes hold no bits outside the picture,
 // so each cell takes (cell & keep) | planes, where keep is clear but at the two end columns.
-// Columns 0..3 go as one group, the columns past them as one more cell or pair of cells.
-template <int kColumns>
-[[gnu::always_inline]] inline void PutNarrowRows(uint32_t* cells, const uint32_t* planes, int rows, uint32_t first_keep,
-                                                 uint32_t last_keep) {
-  static_assert(kColumns >= 4 && kColumns <= 8);
-  FourCells keep0 = {first_keep, 0, 0, 0};
-  if constexpr (kColumns == 4) keep0[3] = last_keep;
+// Columns 0..3 go as one group, the columns past them as one more cell, pair or group.
+template <int kColumns, int kRows>
+[[gnu::always_inline]] inline void PutNarrowRows(uint32_t* cells, const uint32_t* aligned_planes, int any_rows,
+                                                 uint32_t first_keep, uint32_t last_keep) {
+  const int rows = kRows > 0 ? kRows : any_rows;
+  const auto* planes = static_cast<const uint32_t*>(__builtin_assume_aligned(aligned_planes, 16));
+  static_assert(kColumns >= 5 && kColumns <= 8);  // rows of eight cells
+  const FourCells keep0 = {first_keep, 0, 0, 0};
   constexpr int kRest = kColumns - 4;
   uint32_t rest_keep[4] = {0, 0, 0, 0};
   if constexpr (kRest > 0) rest_keep[kRest - 1] = last_keep;
   const FourCells keep1 = {rest_keep[0], rest_keep[1], rest_keep[2], rest_keep[3]};
   uint64_t keep_pair = 0;
   if constexpr (kRest == 2) keep_pair = static_cast<uint64_t>(last_keep) << 32;
-#pragma GCC unroll 4
-  for (int row = 0; row < rows; ++row, planes += kColumns, cells += kBytesPerLine) {
+#pragma GCC unroll 24
+  for (int row = 0; row < rows; ++row, planes += 8, cells += kBytesPerLine) {
     StoreFour(cells, (LoadFour(cells) & keep0) | LoadFour(planes));
     if constexpr (kRest == 1) {
       cells[4] = (cells[4] & last_keep) | planes[4];
@@ -372,6 +374,32 @@ void PutAnyRows(uint32_t* cells, const uint32_t* planes, int rows, int columns, 
 }  // namespace
 
 void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
+  const int columns = picture.columns, height = picture.height;
+  const int q = x >> 3;
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) && static_cast<unsigned>(y) < kScreenHeight &&
+      page >= 0 && columns > 0 && (x & 7) == picture.shift && q + columns <= kBytesPerLine &&
+      y + height <= kScreenHeight && page + (y + height - 1) * kBytesPerLine + q + columns <= kPlaneBytes) {
+    // All of it on the page and in memory, as the board's squares always are: their two widths
+    // and their height are known here, so the rows are put without a loop.
+    uint32_t* cells = &cells_[static_cast<std::size_t>(page + y * kBytesPerLine + q)];
+    const uint32_t* planes = picture.planes.data();
+    const uint32_t* keep = picture.keep.data();
+    ++version_;
+    // The planes' rows start on 16-byte boundaries wherever the allocator gives such blocks.
+    const bool aligned = (reinterpret_cast<std::uintptr_t>(planes) & 15) == 0;
+    if (height == 24 && columns == 5 && aligned) {
+      PutNarrowRows<5, 24>(cells, planes, 24, keep[0], keep[4]);
+    } else if (height == 24 && columns == 6 && aligned) {
+      PutNarrowRows<6, 24>(cells, planes, 24, keep[0], keep[5]);
+    } else {
+      PutAnyRows(cells, planes, height, columns, picture.stride, keep);
+    }
+    return;
+  }
+  PutPlacedClipped(page, picture, x, y);
+}
+
+void DisplayMemory::PutPlacedClipped(int32_t page, const PlacedPicture& picture, int x, int y) {
   if (picture.columns <= 0) return;
   const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
   if (q * 8 + picture.shift != x) return;                           // not the picture's alignment
@@ -385,32 +413,18 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     // Every row lies inside memory. Only the picture's first and last columns can hold pixels
     // that are not the picture's, so the columns between take their four planes whole.
     const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
-    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns + k0];
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.stride + k0];
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
     const int rows = row_to - row_from;
     const int columns = static_cast<int>(k1 - k0) + 1;
     const uint32_t* keep = &picture.keep[static_cast<std::size_t>(k0)];
-    if (columns == picture.columns) {
-      switch (columns) {  // the board's squares at their alignments, unrolled
-        case 5:
-          PutNarrowRows<5>(cells, planes, rows, keep[0], keep[4]);
-          ++version_;
-          return;
-        case 6:
-          PutNarrowRows<6>(cells, planes, rows, keep[0], keep[5]);
-          ++version_;
-          return;
-        default:
-          break;
-      }
-    }
-    PutAnyRows(cells, planes, rows, columns, picture.columns, keep);
+    PutAnyRows(cells, planes, rows, columns, picture.stride, keep);
     ++version_;
     return;
   }
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);
-    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.stride];
     for (int64_t column = c.from; column <= c.to; ++column) {
       Put(static_cast<std::size_t>(c.line_address + column), picture.masks[static_cast<std::size_t>(column - q)],
           planes[column - q]);

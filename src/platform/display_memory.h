@@ -109,7 +109,8 @@ struct PlacedPicture {
   int height = 0;
   int shift = 0;
   int columns = 0;               // byte columns a row covers
-  std::vector<uint32_t> planes;  // row by row, `columns` each
+  int stride = 0;                // cells a row takes in `planes`: `columns` rounded up to four
+  std::vector<uint32_t> planes;  // row by row, `stride` each, `columns` of them used
   std::vector<uint8_t> masks;    // one a column
   std::vector<uint32_t> keep;    // one a column: the bits of every plane that are not the picture's
 };
@@ -172,6 +173,8 @@ class DisplayMemory {
   // plane p's in byte p.
   void Put(std::size_t address, uint8_t mask, uint32_t planes);
   void SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask);
+  // PutPlaced for a picture that reaches past the page or memory, or is not at its alignment.
+  [[gnu::noinline]] void PutPlacedClipped(int32_t page, const PlacedPicture& picture, int x, int y);
 
   // The four planes side by side: byte p of cell a is byte a of plane p, so the eight pixels
   // of one address are read and written at once.

@@ -165,13 +165,15 @@ class Machine {
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
   const PlacedPicture& Placed(const PieceImage& image, int shift);
+  const PlacedPicture& PlaceAgain(const PieceImage& image, int shift, size_t home);
 
   // The square pictures and banners are put thousands of times a game at a few alignments:
   // each is made ready once and used again while its colours keep their stamp.
   struct PlacedCopy {
     const PieceImage* image = nullptr;
     int16_t width = 0, height = 0;
-    uint64_t stamp = 0;  // of the colours it was made from
+    uint64_t stamp = 0;            // of the colours it was made from, when last put
+    std::vector<uint8_t> colours;  // what it was made from
     PlacedPicture placed;
   };
   std::array<PlacedCopy, 256> placed_{};

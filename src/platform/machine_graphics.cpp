@@ -82,11 +82,22 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   return image;
 }
 
-const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
+[[gnu::always_inline]] inline const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
   // Open addressing: a few neighbouring places are tried for this picture at this alignment.
-  auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) * 8 + static_cast<uint64_t>(shift);
-  key = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
-  const size_t home = static_cast<size_t>(key >> 40) % placed_.size();
+  const auto key = (static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) + static_cast<uint64_t>(shift)) *
+                   0x9E3779B97F4A7C15ULL;
+  const size_t home = static_cast<size_t>(key >> 56);
+  static_assert(std::tuple_size_v<decltype(placed_)> == 256);
+  PlacedCopy& at_home = placed_[home];
+  // The stamp tells the colours are the ones it was made from, without reading them.
+  if (at_home.image == &image && at_home.stamp == image.colours.Stamp() && at_home.placed.shift == shift &&
+      at_home.width == image.width && at_home.height == image.height) {
+    return at_home.placed;
+  }
+  return PlaceAgain(image, shift, home);
+}
+
+const PlacedPicture& Machine::PlaceAgain(const PieceImage& image, int shift, size_t home) {
   PlacedCopy* copy = &placed_[home];
   for (size_t i = 0; i < 8; ++i) {
     PlacedCopy& candidate = placed_[(home + i) % placed_.size()];
@@ -95,15 +106,23 @@ const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
       break;
     }
   }
-  // The stamp tells the colours are the ones it was made from, without reading them.
+  const uint64_t stamp = image.colours.Stamp();
+  if (copy->stamp == stamp && copy->image == &image && copy->placed.shift == shift && copy->width == image.width &&
+      copy->height == image.height) {
+    return copy->placed;
+  }
+  // A picture cut again from the same pixels (every game cuts its squares afresh) has a new
+  // stamp: its colours are compared once, and the new stamp is taken when they are the same.
+  const std::vector<uint8_t>& colours = image.colours;
   if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
-      copy->height != image.height || copy->stamp != image.colours.Stamp()) {
+      copy->height != image.height || copy->colours != colours) {
     copy->image = &image;
     copy->width = image.width;
     copy->height = image.height;
-    copy->stamp = image.colours.Stamp();
+    copy->colours = colours;
     copy->placed = PlacePicture(image, shift);
   }
+  copy->stamp = stamp;
   return copy->placed;
 }
 
