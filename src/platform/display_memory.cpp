@@ -239,6 +239,61 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
   ++version_;
 }
 
+namespace {
+
+// Cells first..last of one line in `fill`, the two ends under their masks (one column: both).
+[[gnu::always_inline]] inline void FillLine(uint32_t* line, int first, int last, uint32_t first_mask,
+                                            uint32_t last_mask, uint32_t fill) {
+  if (first == last) {
+    const uint32_t mask = first_mask & last_mask;
+    line[first] = (line[first] & ~mask) | (fill & mask);
+    return;
+  }
+  line[first] = (line[first] & ~first_mask) | (fill & first_mask);
+  line[last] = (line[last] & ~last_mask) | (fill & last_mask);
+  int k = first + 1;
+  uint32_t four[4] = {fill, fill, fill, fill};
+  for (; k + 4 <= last; k += 4) std::memcpy(line + k, four, sizeof four);
+  for (; k < last; ++k) line[k] = fill;
+}
+
+}  // namespace
+
+void DisplayMemory::OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || page < 0 ||
+      page + y2 * kBytesPerLine + x2 / 8 >= kPlaneBytes) {
+    // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
+    FillRect(page, x1, y1, x2, y1, colour);
+    FillRect(page, x1, y2, x2, y2, colour);
+    FillRect(page, x1, y1, x1, y2, colour);
+    FillRect(page, x2, y1, x2, y2, colour);
+    return;
+  }
+  const uint32_t fill = kColourBytes[colour & 15];
+  const int first = x1 / 8, last = x2 / 8;
+  const uint32_t left = (0x80u >> (x1 % 8)) * 0x01010101u, right = (0x80u >> (x2 % 8)) * 0x01010101u;
+  const uint32_t first_mask = (0xFFu >> (x1 % 8)) * 0x01010101u;
+  const uint32_t last_mask = ((0xFF00u >> (x2 % 8 + 1)) & 0xFFu) * 0x01010101u;
+  uint32_t* line = &cells_[static_cast<std::size_t>(page + y1 * kBytesPerLine)];
+  FillLine(line, first, last, first_mask, last_mask, fill);
+  if (y2 > y1) FillLine(line + (y2 - y1) * kBytesPerLine, first, last, first_mask, last_mask, fill);
+  // The sides between: one pixel at each end of each line.
+  uint32_t* cell = line + kBytesPerLine + first;
+  const int rows = y2 - y1 - 1;
+  if (first == last) {
+    const uint32_t both = left | right, keep = ~both, bits = fill & both;
+    for (int row = 0; row < rows; ++row, cell += kBytesPerLine) cell[0] = (cell[0] & keep) | bits;
+  } else {
+    const int n = last - first;
+    const uint32_t keep_left = ~left, bits_left = fill & left, keep_right = ~right, bits_right = fill & right;
+    for (int row = 0; row < rows; ++row, cell += kBytesPerLine) {
+      cell[0] = (cell[0] & keep_left) | bits_left;
+      cell[n] = (cell[n] & keep_right) | bits_right;
+    }
+  }
+  ++version_;
+}
+
 void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count) {
   int64_t x0 = 0, x1 = 0;
   OnLine(x, count, x0, x1);

@@ -145,6 +145,8 @@ class DisplayMemory {
 
   // The rectangle x1..x2 x y1..y2 (inclusive, nothing when x1 > x2 or y1 > y2) in `colour`.
   void FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
+  // The edge of that rectangle, one pixel wide, in `colour`.
+  void OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
   // `count` pixels of row y from x on take the colour numbers `colours` (their low 4 bits).
   void WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count);
   // The colour numbers of `count` pixels of row y from x on; pixels off the page read 0.

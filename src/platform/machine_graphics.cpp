@@ -61,11 +61,7 @@ void Machine::FillRect(int x1, int y1, int x2, int y2, int colour) {
 void Machine::OutlineRect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
-  display_.FillRect(kPage0, x1, y1, x2, y1, colour & 15);
-  display_.FillRect(kPage0, x1, y2, x2, y2, colour & 15);
-  display_.FillRect(kPage0, x1, y1, x1, y2, colour & 15);
-  display_.FillRect(kPage0, x2, y1, x2, y2, colour & 15);
+  display_.OutlineRect(kPage0, x1, y1, x2, y2, colour & 15);
 }
 
 PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {

@@ -72,6 +72,29 @@ TEST_F(WholeByteDrawing, FillsLeaveTheBitsOfPixelByPixel) {
   }
 }
 
+// One-pixel outlines: narrow ones inside one byte column, one or two lines tall, corners given
+// the wrong way round, and boxes reaching off the page, as their four sides drawn pixel by pixel.
+TEST_F(WholeByteDrawing, OutlinesLeaveTheBitsOfTheirFourSidesPixelByPixel) {
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (int k = 0; k < 6; ++k) {
+        const int x1 = k < 3 ? 8 * Between(0, 70) + alignment : XAt(alignment);
+        const int x2 = x1 + (k == 0 ? Between(0, 7 - alignment) : k == 5 ? -Between(1, 9) : Between(0, 140));
+        const int y1 = k < 3 ? Between(0, 300) : Between(-20, 360);
+        const int y2 = y1 + (k == 1 ? Between(0, 1) : k == 4 ? -Between(1, 3) : Between(0, 40));
+        const int colour = Between(0, 15);
+        fast_.OutlineRect(page, x1, y1, x2, y2, colour);
+        reference::FillRect(slow_, page, x1, y1, x2, y1, colour);
+        reference::FillRect(slow_, page, x1, y2, x2, y2, colour);
+        reference::FillRect(slow_, page, x1, y1, x1, y2, colour);
+        reference::FillRect(slow_, page, x2, y1, x2, y2, colour);
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
 TEST_F(WholeByteDrawing, ColourRowsWriteAndReadAsPixelByPixel) {
   for (const int32_t page : kPages) {
     for (int alignment = 0; alignment < 8; ++alignment) {
