@@ -167,6 +167,16 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 
+// Four neighbouring cells at once (plain C++ where the machine has no such registers).
+typedef uint32_t FourCells __attribute__((vector_size(16)));
+
+inline FourCells LoadFour(const uint32_t* at) {
+  FourCells v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void StoreFour(uint32_t* at, FourCells v) { std::memcpy(at, &v, sizeof v); }
+
 // The bits of byte column `column` that hold pixels x0..x1-1 of the line.
 inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
   const int64_t from = std::max<int64_t>(x0 - 8 * column, 0), to = std::min<int64_t>(x1 - 8 * column, 8);
@@ -239,59 +249,55 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
   ++version_;
 }
 
-namespace {
-
-// Cells first..last of one line in `fill`, the two ends under their masks (one column: both).
-[[gnu::always_inline]] inline void FillLine(uint32_t* line, int first, int last, uint32_t first_mask,
-                                            uint32_t last_mask, uint32_t fill) {
-  if (first == last) {
-    const uint32_t mask = first_mask & last_mask;
-    line[first] = (line[first] & ~mask) | (fill & mask);
-    return;
-  }
-  line[first] = (line[first] & ~first_mask) | (fill & first_mask);
-  line[last] = (line[last] & ~last_mask) | (fill & last_mask);
-  int k = first + 1;
-  uint32_t four[4] = {fill, fill, fill, fill};
-  for (; k + 4 <= last; k += 4) std::memcpy(line + k, four, sizeof four);
-  for (; k < last; ++k) line[k] = fill;
-}
-
-}  // namespace
-
 void DisplayMemory::OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || page < 0 ||
-      page + y2 * kBytesPerLine + x2 / 8 >= kPlaneBytes) {
-    // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
-    FillRect(page, x1, y1, x2, y1, colour);
-    FillRect(page, x1, y2, x2, y2, colour);
-    FillRect(page, x1, y1, x1, y2, colour);
-    FillRect(page, x2, y1, x2, y2, colour);
+      page + y2 * kBytesPerLine + (x2 >> 3) >= kPlaneBytes) {
+    OutlineRectClipped(page, x1, y1, x2, y2, colour);
     return;
   }
   const uint32_t fill = kColourBytes[colour & 15];
-  const int first = x1 / 8, last = x2 / 8;
-  const uint32_t left = (0x80u >> (x1 % 8)) * 0x01010101u, right = (0x80u >> (x2 % 8)) * 0x01010101u;
-  const uint32_t first_mask = (0xFFu >> (x1 % 8)) * 0x01010101u;
-  const uint32_t last_mask = ((0xFF00u >> (x2 % 8 + 1)) & 0xFFu) * 0x01010101u;
-  uint32_t* line = &cells_[static_cast<std::size_t>(page + y1 * kBytesPerLine)];
-  FillLine(line, first, last, first_mask, last_mask, fill);
-  if (y2 > y1) FillLine(line + (y2 - y1) * kBytesPerLine, first, last, first_mask, last_mask, fill);
-  // The sides between: one pixel at each end of each line.
-  uint32_t* cell = line + kBytesPerLine + first;
+  const int first = x1 >> 3, n = (x2 >> 3) - first;  // x1 and x2 are on the page: no sign to mind
+  const uint32_t left = (0x80u >> (x1 & 7)) * 0x01010101u, right = (0x80u >> (x2 & 7)) * 0x01010101u;
+  // The pixels from x1 on in the first column and up to x2 in the last (one column: both).
+  uint32_t first_mask = (0xFFu >> (x1 & 7)) * 0x01010101u;
+  uint32_t last_mask = ((0xFF00u >> ((x2 & 7) + 1)) & 0xFFu) * 0x01010101u;
+  if (n == 0) first_mask = last_mask = first_mask & last_mask;
+  uint32_t* top = &cells_[static_cast<std::size_t>(page + y1 * kBytesPerLine + first)];
+  const std::ptrdiff_t to_bottom = static_cast<std::ptrdiff_t>(y2 - y1) * kBytesPerLine;
+  // The top and bottom lines (the same line when y1 = y2: it takes the same bits twice), the
+  // columns between the ends whole.
+  uint32_t* bottom = top + to_bottom;
+  top[0] = (top[0] & ~first_mask) | (fill & first_mask);
+  bottom[0] = (bottom[0] & ~first_mask) | (fill & first_mask);
+  int k = 1;
+  const FourCells four = {fill, fill, fill, fill};
+  for (; k + 4 <= n; k += 4) {
+    StoreFour(top + k, four);
+    StoreFour(bottom + k, four);
+  }
+  for (; k < n; ++k) top[k] = bottom[k] = fill;
+  top[n] = (top[n] & ~last_mask) | (fill & last_mask);
+  bottom[n] = (bottom[n] & ~last_mask) | (fill & last_mask);
+  // The sides between: one pixel at each end of each line, its bit set in the planes the colour
+  // has and cleared in the others (one column: both pixels in it).
+  const uint32_t set_left = fill & left, kept_left = ~(left & ~fill);
+  const uint32_t set_right = fill & right, kept_right = ~(right & ~fill);
+  uint32_t* cell = top + kBytesPerLine;
   const int rows = y2 - y1 - 1;
-  if (first == last) {
-    const uint32_t both = left | right, keep = ~both, bits = fill & both;
-    for (int row = 0; row < rows; ++row, cell += kBytesPerLine) cell[0] = (cell[0] & keep) | bits;
-  } else {
-    const int n = last - first;
-    const uint32_t keep_left = ~left, bits_left = fill & left, keep_right = ~right, bits_right = fill & right;
-    for (int row = 0; row < rows; ++row, cell += kBytesPerLine) {
-      cell[0] = (cell[0] & keep_left) | bits_left;
-      cell[n] = (cell[n] & keep_right) | bits_right;
-    }
+#pragma GCC unroll 2
+  for (int row = 0; row < rows; ++row, cell += kBytesPerLine) {
+    cell[0] = (cell[0] | set_left) & kept_left;
+    cell[n] = (cell[n] | set_right) & kept_right;
   }
   ++version_;
+}
+
+void DisplayMemory::OutlineRectClipped(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
+  FillRect(page, x1, y1, x2, y1, colour);
+  FillRect(page, x1, y2, x2, y2, colour);
+  FillRect(page, x1, y1, x1, y2, colour);
+  FillRect(page, x2, y1, x2, y2, colour);
 }
 
 void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count) {
@@ -364,16 +370,6 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
 }
 
 namespace {
-
-// Four neighbouring cells at once (plain C++ where the machine has no such registers).
-typedef uint32_t FourCells __attribute__((vector_size(16)));
-
-inline FourCells LoadFour(const uint32_t* at) {
-  FourCells v;
-  std::memcpy(&v, at, sizeof v);
-  return v;
-}
-inline void StoreFour(uint32_t* at, FourCells v) { std::memcpy(at, &v, sizeof v); }
 
 // `rows` rows of a placed picture, kColumns columns wide (5 to 8), from `planes` (16-byte
 // aligned, a row every 8 cells) into `cells` (a row every line). The planes hold no bits outside the picture,

@@ -177,6 +177,8 @@ class DisplayMemory {
   void SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask);
   // PutPlaced for a picture that reaches past the page or memory, or is not at its alignment.
   [[gnu::noinline]] void PutPlacedClipped(int32_t page, const PlacedPicture& picture, int x, int y);
+  // OutlineRect for a rectangle that reaches past the page or memory.
+  [[gnu::noinline]] void OutlineRectClipped(int32_t page, int x1, int y1, int x2, int y2, int colour);
 
   // The four planes side by side: byte p of cell a is byte a of plane p, so the eight pixels
   // of one address are read and written at once.
