@@ -180,6 +180,7 @@ class Machine {
 
   DisplayMemory display_;
   PcxMemo pictures_;
+  std::vector<uint8_t> picture_file_;  // the last picture file read, its room used again
   TextScreen text_screen_;
   KeyboardBuffer keyboard_;
   MouseDriver mouse_;

@@ -39,9 +39,8 @@ void Machine::ShowPage(int32_t page_offset) {
 }
 
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
-  const auto bytes = files_.Read(file_name.substr(0, 127));
-  if (!bytes) return -1;
-  const int result = pictures_.Decode(*bytes, display_, draw_page_, x, y);
+  if (!files_.ReadInto(file_name.substr(0, 127), picture_file_)) return -1;
+  const int result = pictures_.Decode(picture_file_, display_, draw_page_, x, y);
   // Reading a picture from the PC's disk kept what was on view there for a while, and the
   // title sequence counts on it: a picture drawn takes the game that long here too.
   if (result == 0) WaitTicks(kPictureLoadTicks);
