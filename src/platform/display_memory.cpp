@@ -251,7 +251,7 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
 
 void DisplayMemory::OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || page < 0 ||
-      page + y2 * kBytesPerLine + (x2 >> 3) >= kPlaneBytes) {
+      static_cast<int64_t>(page) + y2 * kBytesPerLine + (x2 >> 3) >= kPlaneBytes) {
     OutlineRectClipped(page, x1, y1, x2, y2, colour);
     return;
   }
@@ -429,7 +429,8 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
   const int q = x >> 3;
   if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) && static_cast<unsigned>(y) < kScreenHeight &&
       page >= 0 && columns > 0 && (x & 7) == picture.shift && q + columns <= kBytesPerLine &&
-      y + height <= kScreenHeight && page + (y + height - 1) * kBytesPerLine + q + columns <= kPlaneBytes) {
+      y + height <= kScreenHeight &&
+      static_cast<int64_t>(page) + (y + height - 1) * kBytesPerLine + q + columns <= kPlaneBytes) {
     // All of it on the page and in memory, as the board's squares always are: their two widths
     // and their height are known here, so the rows are put without a loop.
     uint32_t* cells = &cells_[static_cast<std::size_t>(page + y * kBytesPerLine + q)];
