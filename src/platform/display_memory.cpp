@@ -227,10 +227,13 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
     const uint32_t mask0 = first_mask * 0x01010101u, mask1 = last_mask * 0x01010101u;
     const int n = last - first;
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    const FourCells four = {fill, fill, fill, fill};
     for (int y = y1; y <= y2; ++y, cells += kBytesPerLine) {
       cells[0] = (cells[0] & ~mask0) | (fill & mask0);  // a single column's mask covers both ends
       if (n == 0) continue;
-      for (int k = 1; k < n; ++k) cells[k] = fill;
+      int k = 1;
+      for (; k + 4 <= n; k += 4) StoreFour(cells + k, four);
+      for (; k < n; ++k) cells[k] = fill;
       cells[n] = (cells[n] & ~mask1) | (fill & mask1);
     }
     ++version_;
