@@ -122,9 +122,8 @@ const PlacedPicture& Machine::PlaceAgain(const PieceImage& image, int shift, siz
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
-  if (image.width <= 0 || image.height <= 0 || image.colours.size() < static_cast<size_t>(image.width) * image.height) {
-    return;
-  }
+  // A picture without pixels, or with fewer colours than its size needs, is made ready as an
+  // empty one, which puts nothing.
   display_.PutPlaced(kPage0, Placed(image, x & 7), x, y);
 }
 
