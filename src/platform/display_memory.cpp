@@ -361,7 +361,8 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   }
   std::vector<uint8_t> line(static_cast<std::size_t>(placed.columns) * 8, 0);
   for (int row = 0; row < image.height; ++row) {
-    std::memcpy(&line[static_cast<std::size_t>(shift)], image.colours.data() + static_cast<std::size_t>(row) * image.width,
+    std::memcpy(&line[static_cast<std::size_t>(shift)],
+                image.colours.data() + static_cast<std::size_t>(row) * image.width,
                 static_cast<std::size_t>(image.width));
     for (int column = 0; column < placed.columns; ++column) {
       uint64_t eight = 0;

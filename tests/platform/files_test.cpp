@@ -233,7 +233,7 @@ TEST_F(GameDir, ReadIntoOneBufferHoldsExactlyTheLastFileRead) {
     bool found;
     std::string want;
   } cases[] = {{"SHORT", true, "abc"}, {"LONG", true, long_file}, {"SHORT", true, "abc"},
-               {"EMPTY", true, ""},    {"MISSING", false, ""},   {"LONG", true, long_file}};
+               {"EMPTY", true, ""},    {"MISSING", false, ""},    {"LONG", true, long_file}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string why;

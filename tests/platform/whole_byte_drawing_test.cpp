@@ -149,7 +149,8 @@ TEST_F(WholeByteDrawing, PlacedPicturesOfEveryWidthLeaveTheBitsOfPixelByPixel) {
         const int x = 8 * Between(0, 60) + shift, y = Between(0, 350 - image.height);
         fast_.PutPlaced(page, placed, x, y);
         for (int row = 0; row < image.height; ++row) {
-          reference::WriteColours(slow_, page, x, y + row, image.colours.data() + static_cast<size_t>(row) * width, width);
+          reference::WriteColours(slow_, page, x, y + row, image.colours.data() + static_cast<size_t>(row) * width,
+                                  width);
         }
       }
     }
@@ -276,21 +277,27 @@ TEST(WholeByteMachine, EveryWayAPictureChangesShowsAtItsNextPut) {
       {"all given anew", [](PieceImage& p) { p.colours = std::vector<uint8_t>(34 * 24, 2); }, 2, 2, 2},
       {"assigned", [](PieceImage& p) { p.colours.assign(34 * 24, 3); }, 3, 3, 3},
       {"copied in", [&](PieceImage& p) { p = solid(5); }, 5, 5, 5},
-      {"moved in", [&](PieceImage& p) {
+      {"moved in",
+       [&](PieceImage& p) {
          PieceImage other = solid(6);
          other.colours[34 * 24 - 1] = 12;
          p = std::move(other);
-       }, 6, 6, 12},
-      {"resized and grown", [](PieceImage& p) {
+       },
+       6, 6, 12},
+      {"resized and grown",
+       [](PieceImage& p) {
          p.colours.resize(34 * 23);
          p.colours.resize(34 * 24, 13);
-       }, 6, 6, 13},
+       },
+       6, 6, 13},
       {"cut again from the screen", [&](PieceImage& p) { p = m.CutImage(43, 58, 76, 81); }, 6, 6, 13},
-      {"the same colours braced in", [](PieceImage& p) {
+      {"the same colours braced in",
+       [](PieceImage& p) {
          p.width = 2;
          p.height = 1;
          p.colours = {7, 8};
-       }, 7, 6, 13},
+       },
+       7, 6, 13},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
