@@ -42,6 +42,21 @@ void BM_FillRect(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRect)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
+// A score panel's frame (134 x 24, one pixel wide) and the cursor box around a square.
+void BM_OutlineRect(benchmark::State& state) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  const bool panel = state.range(0) == 0;
+  for (auto _ : state) {
+    if (panel)
+      m.OutlineRect(78, 8, 211, 31, 4);
+    else
+      m.OutlineRect(110, 105, 145, 130, 14);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_OutlineRect)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
+
 // A piece count as ShowCounts writes it (by pixel, 8 x 16 font), and a line by cell.
 void BM_TextAtCell(benchmark::State& state) {
   HeadlessMachine m(".");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,12 @@ constexpr std::array<uint32_t, 16> kColourBytes = MakeColourBytes();
   // Byte p of a cell, in memory order (the cells are little-endian words).
   uint8_t& byte = reinterpret_cast<uint8_t*>(cells_.data())[address * 4 + static_cast<std::size_t>(plane)];
   byte = static_cast<uint8_t>((byte & ~mask) | (bits & mask));
+}
+
+uint64_t PictureColours::NewStamp() {
+  // Counted across the program, so no two changes anywhere give the same stamp.
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 DisplayMemory::DisplayMemory() = default;
@@ -160,6 +167,16 @@ constexpr std::array<uint64_t, 256> MakeSpread() {
 }
 constexpr std::array<uint64_t, 256> kSpread = MakeSpread();
 
+// Four neighbouring cells at once (plain C++ where the machine has no such registers).
+typedef uint32_t FourCells __attribute__((vector_size(16)));
+
+inline FourCells LoadFour(const uint32_t* at) {
+  FourCells v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+inline void StoreFour(uint32_t* at, FourCells v) { std::memcpy(at, &v, sizeof v); }
+
 // The bits of byte column `column` that hold pixels x0..x1-1 of the line.
 inline uint8_t ColumnMask(int64_t column, int64_t x0, int64_t x1) {
   const int64_t from = std::max<int64_t>(x0 - 8 * column, 0), to = std::min<int64_t>(x1 - 8 * column, 8);
@@ -210,10 +227,13 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
     const uint32_t mask0 = first_mask * 0x01010101u, mask1 = last_mask * 0x01010101u;
     const int n = last - first;
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
+    const FourCells four = {fill, fill, fill, fill};
     for (int y = y1; y <= y2; ++y, cells += kBytesPerLine) {
       cells[0] = (cells[0] & ~mask0) | (fill & mask0);  // a single column's mask covers both ends
       if (n == 0) continue;
-      for (int k = 1; k < n; ++k) cells[k] = fill;
+      int k = 1;
+      for (; k + 4 <= n; k += 4) StoreFour(cells + k, four);
+      for (; k < n; ++k) cells[k] = fill;
       cells[n] = (cells[n] & ~mask1) | (fill & mask1);
     }
     ++version_;
@@ -230,6 +250,57 @@ void DisplayMemory::FillRect(int32_t page, int x1, int y1, int x2, int y2, int c
               &cells_[static_cast<std::size_t>(c.line_address + to)] + 1, fill);
   }
   ++version_;
+}
+
+void DisplayMemory::OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= kScreenWidth || y2 >= kScreenHeight || page < 0 ||
+      static_cast<int64_t>(page) + y2 * kBytesPerLine + (x2 >> 3) >= kPlaneBytes) {
+    OutlineRectClipped(page, x1, y1, x2, y2, colour);
+    return;
+  }
+  const uint32_t fill = kColourBytes[colour & 15];
+  const int first = x1 >> 3, n = (x2 >> 3) - first;  // x1 and x2 are on the page: no sign to mind
+  const uint32_t left = (0x80u >> (x1 & 7)) * 0x01010101u, right = (0x80u >> (x2 & 7)) * 0x01010101u;
+  // The pixels from x1 on in the first column and up to x2 in the last (one column: both).
+  uint32_t first_mask = (0xFFu >> (x1 & 7)) * 0x01010101u;
+  uint32_t last_mask = ((0xFF00u >> ((x2 & 7) + 1)) & 0xFFu) * 0x01010101u;
+  if (n == 0) first_mask = last_mask = first_mask & last_mask;
+  uint32_t* top = &cells_[static_cast<std::size_t>(page + y1 * kBytesPerLine + first)];
+  const std::ptrdiff_t to_bottom = static_cast<std::ptrdiff_t>(y2 - y1) * kBytesPerLine;
+  // The top and bottom lines (the same line when y1 = y2: it takes the same bits twice), the
+  // columns between the ends whole.
+  uint32_t* bottom = top + to_bottom;
+  top[0] = (top[0] & ~first_mask) | (fill & first_mask);
+  bottom[0] = (bottom[0] & ~first_mask) | (fill & first_mask);
+  int k = 1;
+  const FourCells four = {fill, fill, fill, fill};
+  for (; k + 4 <= n; k += 4) {
+    StoreFour(top + k, four);
+    StoreFour(bottom + k, four);
+  }
+  for (; k < n; ++k) top[k] = bottom[k] = fill;
+  top[n] = (top[n] & ~last_mask) | (fill & last_mask);
+  bottom[n] = (bottom[n] & ~last_mask) | (fill & last_mask);
+  // The sides between: one pixel at each end of each line, its bit set in the planes the colour
+  // has and cleared in the others (one column: both pixels in it).
+  const uint32_t set_left = fill & left, kept_left = ~(left & ~fill);
+  const uint32_t set_right = fill & right, kept_right = ~(right & ~fill);
+  uint32_t* cell = top + kBytesPerLine;
+  const int rows = y2 - y1 - 1;
+#pragma GCC unroll 2
+  for (int row = 0; row < rows; ++row, cell += kBytesPerLine) {
+    cell[0] = (cell[0] | set_left) & kept_left;
+    cell[n] = (cell[n] | set_right) & kept_right;
+  }
+  ++version_;
+}
+
+void DisplayMemory::OutlineRectClipped(int32_t page, int x1, int y1, int x2, int y2, int colour) {
+  // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
+  FillRect(page, x1, y1, x2, y1, colour);
+  FillRect(page, x1, y2, x2, y2, colour);
+  FillRect(page, x1, y1, x1, y2, colour);
+  FillRect(page, x2, y1, x2, y2, colour);
 }
 
 void DisplayMemory::WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count) {
@@ -279,19 +350,24 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
   placed.height = image.height;
   placed.shift = shift;
   placed.columns = (shift + image.width + 7) / 8;
-  placed.planes.resize(static_cast<std::size_t>(placed.columns) * image.height);
+  placed.stride = (placed.columns + 3) & ~3;
+  placed.planes.resize(static_cast<std::size_t>(placed.stride) * image.height);
   placed.masks.resize(static_cast<std::size_t>(placed.columns));
+  placed.keep.resize(static_cast<std::size_t>(placed.columns));
   for (int column = 0; column < placed.columns; ++column) {
-    placed.masks[static_cast<std::size_t>(column)] = ColumnMask(column, shift, shift + image.width);
+    const uint8_t mask = ColumnMask(column, shift, shift + image.width);
+    placed.masks[static_cast<std::size_t>(column)] = mask;
+    placed.keep[static_cast<std::size_t>(column)] = static_cast<uint8_t>(~mask) * 0x01010101u;
   }
   std::vector<uint8_t> line(static_cast<std::size_t>(placed.columns) * 8, 0);
   for (int row = 0; row < image.height; ++row) {
-    std::memcpy(&line[static_cast<std::size_t>(shift)], &image.colours[static_cast<std::size_t>(row) * image.width],
+    std::memcpy(&line[static_cast<std::size_t>(shift)],
+                image.colours.data() + static_cast<std::size_t>(row) * image.width,
                 static_cast<std::size_t>(image.width));
     for (int column = 0; column < placed.columns; ++column) {
       uint64_t eight = 0;
       std::memcpy(&eight, &line[static_cast<std::size_t>(column) * 8], 8);
-      placed.planes[static_cast<std::size_t>(row) * placed.columns + column] = FourPlanes(eight);
+      placed.planes[static_cast<std::size_t>(row) * placed.stride + column] = FourPlanes(eight);
     }
   }
   return placed;
@@ -299,22 +375,53 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
 
 namespace {
 
-constexpr int kAnyWidth = -2;
+// `rows` rows of a placed picture, kColumns columns wide (5 to 8), from `planes` (16-byte
+// aligned, a row every 8 cells) into `cells` (a row every line). The planes hold no bits outside the picture,
+// so each cell takes (cell & keep) | planes, where keep is clear but at the two end columns.
+// Columns 0..3 go as one group, the columns past them as one more cell, pair or group.
+template <int kColumns, int kRows>
+[[gnu::always_inline]] inline void PutNarrowRows(uint32_t* cells, const uint32_t* aligned_planes, int any_rows,
+                                                 uint32_t first_keep, uint32_t last_keep) {
+  const int rows = kRows > 0 ? kRows : any_rows;
+  const auto* planes = static_cast<const uint32_t*>(__builtin_assume_aligned(aligned_planes, 16));
+  static_assert(kColumns >= 5 && kColumns <= 8);  // rows of eight cells
+  const FourCells keep0 = {first_keep, 0, 0, 0};
+  constexpr int kRest = kColumns - 4;
+  uint32_t rest_keep[4] = {0, 0, 0, 0};
+  if constexpr (kRest > 0) rest_keep[kRest - 1] = last_keep;
+  const FourCells keep1 = {rest_keep[0], rest_keep[1], rest_keep[2], rest_keep[3]};
+  uint64_t keep_pair = 0;
+  if constexpr (kRest == 2) keep_pair = static_cast<uint64_t>(last_keep) << 32;
+#pragma GCC unroll 24
+  for (int row = 0; row < rows; ++row, planes += 8, cells += kBytesPerLine) {
+    StoreFour(cells, (LoadFour(cells) & keep0) | LoadFour(planes));
+    if constexpr (kRest == 1) {
+      cells[4] = (cells[4] & last_keep) | planes[4];
+    } else if constexpr (kRest == 2) {
+      uint64_t c, p;
+      std::memcpy(&c, cells + 4, 8);
+      std::memcpy(&p, planes + 4, 8);
+      c = (c & keep_pair) | p;
+      std::memcpy(cells + 4, &c, 8);
+    } else if constexpr (kRest > 2) {
+      StoreFour(cells + kRest, (LoadFour(cells + kRest) & keep1) | LoadFour(planes + kRest));
+    }
+  }
+}
 
-// `rows` rows of a placed picture from `planes` (a row every `stride` cells) into `cells` (a
-// row every line): the first and the last column under their masks, the `inner` columns
-// between them whole (kInner of them when known, -1 for a picture one column wide).
-template <int kInner>
-[[gnu::always_inline]] inline void PutRows(uint32_t* cells, const uint32_t* planes, int rows, int stride, int inner,
-                                           uint32_t first_mask, uint32_t last_mask) {
-  const int n = kInner == kAnyWidth ? inner : kInner;
+// The same for any width of `columns` cells, `stride` cells a row of `planes`, `keep` one a column.
+void PutAnyRows(uint32_t* cells, const uint32_t* planes, int rows, int columns, int stride, const uint32_t* keep) {
   for (int row = 0; row < rows; ++row, planes += stride, cells += kBytesPerLine) {
-    if constexpr (kInner == -1) {
-      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);  // one mask covers both ends
-    } else {
-      cells[0] = (cells[0] & ~first_mask) | (planes[0] & first_mask);
-      std::memcpy(cells + 1, planes + 1, static_cast<std::size_t>(n) * sizeof(uint32_t));
-      cells[n + 1] = (cells[n + 1] & ~last_mask) | (planes[n + 1] & last_mask);
+    if (columns < 4) {
+      for (int k = 0; k < columns; ++k) cells[k] = (cells[k] & keep[k]) | planes[k];
+      continue;
+    }
+    // Groups of four, the last one drawn back to end at the last column: a cell put twice
+    // takes the same value the second time.
+    for (int k = 0;; k += 4) {
+      if (k > columns - 4) k = columns - 4;
+      StoreFour(cells + k, (LoadFour(cells + k) & LoadFour(keep + k)) | LoadFour(planes + k));
+      if (k == columns - 4) break;
     }
   }
 }
@@ -322,6 +429,33 @@ template <int kInner>
 }  // namespace
 
 void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x, int y) {
+  const int columns = picture.columns, height = picture.height;
+  const int q = x >> 3;
+  if (static_cast<unsigned>(x) < static_cast<unsigned>(kScreenWidth) && static_cast<unsigned>(y) < kScreenHeight &&
+      page >= 0 && columns > 0 && (x & 7) == picture.shift && q + columns <= kBytesPerLine &&
+      y + height <= kScreenHeight &&
+      static_cast<int64_t>(page) + (y + height - 1) * kBytesPerLine + q + columns <= kPlaneBytes) {
+    // All of it on the page and in memory, as the board's squares always are: their two widths
+    // and their height are known here, so the rows are put without a loop.
+    uint32_t* cells = &cells_[static_cast<std::size_t>(page + y * kBytesPerLine + q)];
+    const uint32_t* planes = picture.planes.data();
+    const uint32_t* keep = picture.keep.data();
+    ++version_;
+    // The planes' rows start on 16-byte boundaries wherever the allocator gives such blocks.
+    const bool aligned = (reinterpret_cast<std::uintptr_t>(planes) & 15) == 0;
+    if (height == 24 && columns == 5 && aligned) {
+      PutNarrowRows<5, 24>(cells, planes, 24, keep[0], keep[4]);
+    } else if (height == 24 && columns == 6 && aligned) {
+      PutNarrowRows<6, 24>(cells, planes, 24, keep[0], keep[5]);
+    } else {
+      PutAnyRows(cells, planes, height, columns, picture.stride, keep);
+    }
+    return;
+  }
+  PutPlacedClipped(page, picture, x, y);
+}
+
+void DisplayMemory::PutPlacedClipped(int32_t page, const PlacedPicture& picture, int x, int y) {
   if (picture.columns <= 0) return;
   const int64_t q = (static_cast<int64_t>(x) - picture.shift) / 8;  // the byte column of the first pixel
   if (q * 8 + picture.shift != x) return;                           // not the picture's alignment
@@ -335,41 +469,18 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     // Every row lies inside memory. Only the picture's first and last columns can hold pixels
     // that are not the picture's, so the columns between take their four planes whole.
     const int64_t k0 = first - q, k1 = last - q;  // the picture's columns that are put
-    const uint32_t first_mask = picture.masks[static_cast<std::size_t>(k0)] * 0x01010101u;
-    const uint32_t last_mask = picture.masks[static_cast<std::size_t>(k1)] * 0x01010101u;
-    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.columns + k0];
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row_from) * picture.stride + k0];
     uint32_t* cells = &cells_[static_cast<std::size_t>(top + first)];
     const int rows = row_to - row_from;
-    const int inner = static_cast<int>(k1 - k0) - 1;  // columns between the two ends
-    switch (inner) {                                  // the widths of the board's squares and banners, unrolled
-      case -1:
-        PutRows<-1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 0:
-        PutRows<0>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 1:
-        PutRows<1>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 2:
-        PutRows<2>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 3:
-        PutRows<3>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      case 4:
-        PutRows<4>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-      default:
-        PutRows<kAnyWidth>(cells, planes, rows, picture.columns, inner, first_mask, last_mask);
-        break;
-    }
+    const int columns = static_cast<int>(k1 - k0) + 1;
+    const uint32_t* keep = &picture.keep[static_cast<std::size_t>(k0)];
+    PutAnyRows(cells, planes, rows, columns, picture.stride, keep);
     ++version_;
     return;
   }
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);
-    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.columns];
+    const uint32_t* planes = &picture.planes[static_cast<std::size_t>(row) * picture.stride];
     for (int64_t column = c.from; column <= c.to; ++column) {
       Put(static_cast<std::size_t>(c.line_address + column), picture.masks[static_cast<std::size_t>(column - q)],
           planes[column - q]);

@@ -4,17 +4,100 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
 
 namespace korvane {
 
+// A picture's colour numbers, row by row. They carry a stamp that every change gives anew and
+// a copy keeps: two of them with the same stamp hold the same colours, so a picture made ready
+// for the screen is known to be still good without looking at its pixels again. They can be
+// read freely; they change only by assignment, resize or one pixel at a time.
+class PictureColours {
+ public:
+  // One pixel's place, to be read or set.
+  class Pixel {
+   public:
+    Pixel& operator=(uint8_t colour) {
+      owner_->colours_[at_] = colour;
+      owner_->stamp_ = NewStamp();
+      return *this;
+    }
+    Pixel& operator=(const Pixel& other) { return *this = static_cast<uint8_t>(other); }
+    operator uint8_t() const { return owner_->colours_[at_]; }
+
+   private:
+    friend class PictureColours;
+    Pixel(PictureColours* owner, std::size_t at) : owner_(owner), at_(at) {}
+    PictureColours* owner_;
+    std::size_t at_;
+  };
+
+  PictureColours() = default;
+  PictureColours(std::vector<uint8_t> colours) : colours_(std::move(colours)), stamp_(NewStamp()) {}
+  PictureColours(std::initializer_list<uint8_t> colours) : colours_(colours), stamp_(NewStamp()) {}
+  PictureColours(const PictureColours&) = default;
+  PictureColours(PictureColours&& other) noexcept : colours_(std::move(other.colours_)), stamp_(other.stamp_) {
+    other.colours_.clear();
+    other.stamp_ = NewStamp();
+  }
+  PictureColours& operator=(const PictureColours&) = default;
+  PictureColours& operator=(PictureColours&& other) noexcept {
+    if (this != &other) {
+      colours_ = std::move(other.colours_);
+      stamp_ = other.stamp_;
+      other.colours_.clear();
+      other.stamp_ = NewStamp();
+    }
+    return *this;
+  }
+  PictureColours& operator=(std::vector<uint8_t> colours) {
+    colours_ = std::move(colours);
+    stamp_ = NewStamp();
+    return *this;
+  }
+  PictureColours& operator=(std::initializer_list<uint8_t> colours) {
+    colours_ = colours;
+    stamp_ = NewStamp();
+    return *this;
+  }
+
+  std::size_t size() const { return colours_.size(); }
+  bool empty() const { return colours_.empty(); }
+  const uint8_t* data() const { return colours_.data(); }
+  uint8_t operator[](std::size_t i) const { return colours_[i]; }
+  Pixel operator[](std::size_t i) { return Pixel(this, i); }
+  std::vector<uint8_t>::const_iterator begin() const { return colours_.begin(); }
+  std::vector<uint8_t>::const_iterator end() const { return colours_.end(); }
+  operator const std::vector<uint8_t>&() const { return colours_; }
+  friend bool operator==(const PictureColours& a, const PictureColours& b) { return a.colours_ == b.colours_; }
+
+  void resize(std::size_t n, uint8_t colour = 0) {
+    colours_.resize(n, colour);
+    stamp_ = NewStamp();
+  }
+  void assign(std::size_t n, uint8_t colour) {
+    colours_.assign(n, colour);
+    stamp_ = NewStamp();
+  }
+
+  uint64_t Stamp() const { return stamp_; }
+
+ private:
+  static uint64_t NewStamp();
+
+  std::vector<uint8_t> colours_;
+  uint64_t stamp_ = 0;  // the empty colours' own
+};
+
 // A rectangle of page 0 cut into memory, one colour number per pixel.
 struct PieceImage {
   int16_t width = 0;
   int16_t height = 0;
-  std::vector<uint8_t> colours;  // row by row
+  PictureColours colours;  // row by row
 };
 
 // A picture made ready to be put at x positions of one alignment (x % 8 == shift, counted from
@@ -26,8 +109,10 @@ struct PlacedPicture {
   int height = 0;
   int shift = 0;
   int columns = 0;               // byte columns a row covers
-  std::vector<uint32_t> planes;  // row by row, `columns` each
+  int stride = 0;                // cells a row takes in `planes`: `columns` rounded up to four
+  std::vector<uint32_t> planes;  // row by row, `stride` each, `columns` of them used
   std::vector<uint8_t> masks;    // one a column
+  std::vector<uint32_t> keep;    // one a column: the bits of every plane that are not the picture's
 };
 
 PlacedPicture PlacePicture(const PieceImage& image, int shift);
@@ -85,6 +170,8 @@ class DisplayMemory {
 
   // The rectangle x1..x2 x y1..y2 (inclusive, nothing when x1 > x2 or y1 > y2) in `colour`.
   void FillRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
+  // The edge of that rectangle, one pixel wide, in `colour`.
+  void OutlineRect(int32_t page, int x1, int y1, int x2, int y2, int colour);
   // `count` pixels of row y from x on take the colour numbers `colours` (their low 4 bits).
   void WriteColours(int32_t page, int x, int y, const uint8_t* colours, int count);
   // The colour numbers of `count` pixels of row y from x on; pixels off the page read 0.
@@ -115,6 +202,10 @@ class DisplayMemory {
   // plane p's in byte p.
   void Put(std::size_t address, uint8_t mask, uint32_t planes);
   void SetPlaneBits(std::size_t address, int plane, uint8_t bits, uint8_t mask);
+  // PutPlaced for a picture that reaches past the page or memory, or is not at its alignment.
+  [[gnu::noinline]] void PutPlacedClipped(int32_t page, const PlacedPicture& picture, int x, int y);
+  // OutlineRect for a rectangle that reaches past the page or memory.
+  [[gnu::noinline]] void OutlineRectClipped(int32_t page, int x1, int y1, int x2, int y2, int colour);
 
   // The four planes side by side: byte p of cell a is byte a of plane p, so the eight pixels
   // of one address are read and written at once.

@@ -23,7 +23,8 @@ namespace {
 
 // Opens a file of the game directory for reading. Only a plain file will do: a directory, a
 // pipe or a device is no picture, score board or saved game, and reading one could hang.
-int OpenPlainFile(const std::filesystem::path& path) {
+// `size` gets the file's size as it is now (it may still change while it is read).
+int OpenPlainFile(const std::filesystem::path& path, std::size_t* size = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat info {};
@@ -32,6 +33,7 @@ int OpenPlainFile(const std::filesystem::path& path) {
     errno = 0;  // there, but no plain file
     return -1;
   }
+  if (size) *size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
   return fd;
 }
 
@@ -54,18 +56,30 @@ bool GameFiles::Present(std::string_view name) const {
 }
 
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::string* error) const {
-  auto fail = [&](const char* reason) -> std::optional<std::vector<uint8_t>> {
+  std::vector<uint8_t> bytes;
+  if (!ReadInto(name, bytes, error)) return std::nullopt;
+  return bytes;
+}
+
+bool GameFiles::ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std::string* error) const {
+  auto fail = [&](const char* reason) {
     if (error) *error = reason;
-    return std::nullopt;
+    bytes.clear();
+    return false;
   };
   const auto path = PathOf(name);
   if (!path) return fail("not a file name");
-  const int fd = OpenPlainFile(*path);
+  std::size_t size = 0;
+  const int fd = OpenPlainFile(*path, &size);
   if (fd < 0) return fail(errno == 0 ? "not a plain file" : std::strerror(errno));
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
+  // Straight into the bytes, with room for the size the file has now and one byte more, so a
+  // file of that size is read in one go and its end seen at once; a file that grew meanwhile
+  // is read on to its new end.
+  std::size_t used = 0;
+  if (bytes.size() < size + 1) bytes.resize(size + 1);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int saved = errno;
@@ -73,10 +87,11 @@ std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::
       return fail(std::strerror(saved));
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  return bytes;
+  bytes.resize(used);
+  return true;
 }
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {

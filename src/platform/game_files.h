@@ -48,6 +48,9 @@ class GameFiles {
   bool Present(std::string_view name) const;
   // Nothing when the file is missing, not a plain file or unreadable; `error` says which.
   std::optional<std::vector<uint8_t>> Read(std::string_view name, std::string* error = nullptr) const;
+  // The same into `bytes`, whose room is used again (a file read at every game costs no new
+  // memory); false, with `bytes` empty, where Read gives nothing.
+  bool ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std::string* error = nullptr) const;
 
   // Replaces `name` by `bytes` without a moment where no good copy exists: the bytes go to
   // `temp_name` (KORVANE.TEM, say), are flushed to disk and renamed over `name`, and the

@@ -173,12 +173,14 @@ class Machine {
   void WriteStderr(std::string_view prefix, std::string_view text);
   void SleepUntilFrameBoundary();
   const PlacedPicture& Placed(const PieceImage& image, int shift);
+  const PlacedPicture& PlaceAgain(const PieceImage& image, int shift, size_t home);
 
   // The square pictures and banners are put thousands of times a game at a few alignments:
-  // each is made ready once and used again while its pixels are unchanged.
+  // each is made ready once and used again while its colours keep their stamp.
   struct PlacedCopy {
     const PieceImage* image = nullptr;
     int16_t width = 0, height = 0;
+    uint64_t stamp = 0;            // of the colours it was made from, when last put
     std::vector<uint8_t> colours;  // what it was made from
     PlacedPicture placed;
   };
@@ -186,6 +188,7 @@ class Machine {
 
   DisplayMemory display_;
   PcxMemo pictures_;
+  std::vector<uint8_t> picture_file_;  // the last picture file read, its room used again
   TextScreen text_screen_;
   KeyboardBuffer keyboard_;
   MouseDriver mouse_;

@@ -39,9 +39,8 @@ void Machine::ShowPage(int32_t page_offset) {
 }
 
 int Machine::LoadPicture(std::string_view file_name, int16_t x, int16_t y) {
-  const auto bytes = files_.Read(file_name.substr(0, 127));
-  if (!bytes) return -1;
-  const int result = pictures_.Decode(*bytes, display_, draw_page_, x, y);
+  if (!files_.ReadInto(file_name.substr(0, 127), picture_file_)) return -1;
+  const int result = pictures_.Decode(picture_file_, display_, draw_page_, x, y);
   // Reading a picture from the PC's disk kept what was on view there for a while, and the
   // title sequence counts on it: a picture drawn takes the game that long here too.
   if (result == 0) WaitTicks(kPictureLoadTicks);
@@ -61,11 +60,7 @@ void Machine::FillRect(int x1, int y1, int x2, int y2, int colour) {
 void Machine::OutlineRect(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  // The four sides all take one colour, so drawing them as lines leaves what pixel by pixel would.
-  display_.FillRect(kPage0, x1, y1, x2, y1, colour & 15);
-  display_.FillRect(kPage0, x1, y2, x2, y2, colour & 15);
-  display_.FillRect(kPage0, x1, y1, x1, y2, colour & 15);
-  display_.FillRect(kPage0, x2, y1, x2, y2, colour & 15);
+  display_.OutlineRect(kPage0, x1, y1, x2, y2, colour & 15);
 }
 
 PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
@@ -74,18 +69,30 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   PieceImage image;
   image.width = static_cast<int16_t>(std::min(x2 - x1 + 1, kScreenWidth));
   image.height = static_cast<int16_t>(std::min(y2 - y1 + 1, kScreenHeight));
-  image.colours.resize(static_cast<size_t>(image.width) * image.height);
+  std::vector<uint8_t> colours(static_cast<size_t>(image.width) * image.height);
   for (int y = 0; y < image.height; ++y) {
-    display_.ReadColours(kPage0, x1, y1 + y, &image.colours[static_cast<size_t>(y) * image.width], image.width);
+    display_.ReadColours(kPage0, x1, y1 + y, &colours[static_cast<size_t>(y) * image.width], image.width);
   }
+  image.colours = std::move(colours);
   return image;
 }
 
-const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
+[[gnu::always_inline]] inline const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
   // Open addressing: a few neighbouring places are tried for this picture at this alignment.
-  auto key = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) * 8 + static_cast<uint64_t>(shift);
-  key = (key ^ (key >> 29)) * 0x9E3779B97F4A7C15ULL;
-  const size_t home = static_cast<size_t>(key >> 40) % placed_.size();
+  const auto key = (static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(&image)) + static_cast<uint64_t>(shift)) *
+                   0x9E3779B97F4A7C15ULL;
+  const size_t home = static_cast<size_t>(key >> 56);
+  static_assert(std::tuple_size_v<decltype(placed_)> == 256);
+  PlacedCopy& at_home = placed_[home];
+  // The stamp tells the colours are the ones it was made from, without reading them.
+  if (at_home.image == &image && at_home.stamp == image.colours.Stamp() && at_home.placed.shift == shift &&
+      at_home.width == image.width && at_home.height == image.height) {
+    return at_home.placed;
+  }
+  return PlaceAgain(image, shift, home);
+}
+
+const PlacedPicture& Machine::PlaceAgain(const PieceImage& image, int shift, size_t home) {
   PlacedCopy* copy = &placed_[home];
   for (size_t i = 0; i < 8; ++i) {
     PlacedCopy& candidate = placed_[(home + i) % placed_.size()];
@@ -94,22 +101,30 @@ const PlacedPicture& Machine::Placed(const PieceImage& image, int shift) {
       break;
     }
   }
+  const uint64_t stamp = image.colours.Stamp();
+  if (copy->stamp == stamp && copy->image == &image && copy->placed.shift == shift && copy->width == image.width &&
+      copy->height == image.height) {
+    return copy->placed;
+  }
+  // A picture cut again from the same pixels (every game cuts its squares afresh) has a new
+  // stamp: its colours are compared once, and the new stamp is taken when they are the same.
+  const std::vector<uint8_t>& colours = image.colours;
   if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
-      copy->height != image.height || copy->colours != image.colours) {
+      copy->height != image.height || copy->colours != colours) {
     copy->image = &image;
     copy->width = image.width;
     copy->height = image.height;
-    copy->colours = image.colours;
+    copy->colours = colours;
     copy->placed = PlacePicture(image, shift);
   }
+  copy->stamp = stamp;
   return copy->placed;
 }
 
 void Machine::PutImage(const PieceImage& image, int x, int y) {
-  if (image.width <= 0 || image.height <= 0 || image.colours.size() < static_cast<size_t>(image.width) * image.height) {
-    return;
-  }
-  display_.PutPlaced(kPage0, Placed(image, ((x % 8) + 8) % 8), x, y);
+  // A picture without pixels, or with fewer colours than its size needs, is made ready as an
+  // empty one, which puts nothing.
+  display_.PutPlaced(kPage0, Placed(image, x & 7), x, y);
 }
 
 // ---- Text and boxes ------------------------------------------------------------------------

@@ -219,5 +219,29 @@ TEST_F(GameDir, ReadGivesNothingForAMissingFileADirectoryOrAPipe) {
   EXPECT_EQ(*bytes, (std::vector<uint8_t>{'a', 0, 'b'}));
 }
 
+// One buffer read into again and again (as each picture load does) holds exactly the file just
+// read: a long file after a short one, a short one after a long one, an empty one, none at all.
+TEST_F(GameDir, ReadIntoOneBufferHoldsExactlyTheLastFileRead) {
+  const std::string long_file(70000, 'x');  // more than one read's worth
+  Write("LONG", long_file);
+  Write("SHORT", "abc");
+  Write("EMPTY", "");
+  GameFiles files(dir_);
+  std::vector<uint8_t> bytes;
+  const struct {
+    const char* name;
+    bool found;
+    std::string want;
+  } cases[] = {{"SHORT", true, "abc"}, {"LONG", true, long_file}, {"SHORT", true, "abc"},
+               {"EMPTY", true, ""},    {"MISSING", false, ""},    {"LONG", true, long_file}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    ASSERT_EQ(files.ReadInto(c.name, bytes, &why), c.found) << why;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.want);
+    EXPECT_EQ(why.empty(), c.found);
+  }
+}
+
 }  // namespace
 }  // namespace korvane

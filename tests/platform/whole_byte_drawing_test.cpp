@@ -4,6 +4,7 @@
 // Both memories start from the same random bits and must hold the same bits after each step.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +67,29 @@ TEST_F(WholeByteDrawing, FillsLeaveTheBitsOfPixelByPixel) {
         const int colour = Between(0, 15);
         fast_.FillRect(page, x1, y1, x2, y2, colour);
         reference::FillRect(slow_, page, x1, y1, x2, y2, colour);
+      }
+      ExpectSameMemory();
+    }
+  }
+}
+
+// One-pixel outlines: narrow ones inside one byte column, one or two lines tall, corners given
+// the wrong way round, and boxes reaching off the page, as their four sides drawn pixel by pixel.
+TEST_F(WholeByteDrawing, OutlinesLeaveTheBitsOfTheirFourSidesPixelByPixel) {
+  for (const int32_t page : kPages) {
+    for (int alignment = 0; alignment < 8; ++alignment) {
+      SCOPED_TRACE("page " + std::to_string(page) + ", x % 8 = " + std::to_string(alignment));
+      for (int k = 0; k < 6; ++k) {
+        const int x1 = k < 3 ? 8 * Between(0, 70) + alignment : XAt(alignment);
+        const int x2 = x1 + (k == 0 ? Between(0, 7 - alignment) : k == 5 ? -Between(1, 9) : Between(0, 140));
+        const int y1 = k < 3 ? Between(0, 300) : Between(-20, 360);
+        const int y2 = y1 + (k == 1 ? Between(0, 1) : k == 4 ? -Between(1, 3) : Between(0, 40));
+        const int colour = Between(0, 15);
+        fast_.OutlineRect(page, x1, y1, x2, y2, colour);
+        reference::FillRect(slow_, page, x1, y1, x2, y1, colour);
+        reference::FillRect(slow_, page, x1, y2, x2, y2, colour);
+        reference::FillRect(slow_, page, x1, y1, x1, y2, colour);
+        reference::FillRect(slow_, page, x2, y1, x2, y2, colour);
       }
       ExpectSameMemory();
     }
@@ -153,7 +177,8 @@ TEST_F(WholeByteDrawing, PlacedPicturesOfEveryWidthLeaveTheBitsOfPixelByPixel) {
         const int x = 8 * Between(0, 60) + shift, y = Between(0, 350 - image.height);
         fast_.PutPlaced(page, placed, x, y);
         for (int row = 0; row < image.height; ++row) {
-          reference::WriteColours(slow_, page, x, y + row, &image.colours[static_cast<size_t>(row) * width], width);
+          reference::WriteColours(slow_, page, x, y + row, image.colours.data() + static_cast<size_t>(row) * width,
+                                  width);
         }
       }
     }
@@ -181,11 +206,12 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
   PieceImage tall;
   tall.width = 700;
   tall.height = 400;
-  tall.colours.resize(700 * 400);
-  for (auto& c : tall.colours) c = static_cast<uint8_t>(random() & 15);
+  std::vector<uint8_t> colours(700 * 400);
+  for (auto& c : colours) c = static_cast<uint8_t>(random() & 15);
+  tall.colours = std::move(colours);
   auto put_by_pixel = [&](const PieceImage& image, int x, int y) {
     for (int row = 0; row < image.height; ++row)
-      reference::WriteColours(want, kPage0, x, y + row, &image.colours[static_cast<size_t>(row) * image.width],
+      reference::WriteColours(want, kPage0, x, y + row, image.colours.data() + static_cast<size_t>(row) * image.width,
                               image.width);
   };
   for (int x = -9; x <= 9; ++x) {
@@ -253,6 +279,67 @@ TEST(WholeByteMachine, APictureChangedSinceItWasLastPutIsPutAsItIsNow) {
   EXPECT_EQ(m.ReadPixel(77 + 16, 58), 4);
   EXPECT_EQ(m.ReadPixel(77 + 17, 59), 4);  // left as the first put made it
   EXPECT_EQ(m.ReadPixel(77, 58 + 47), 4);
+}
+
+// Every way a picture's colours change before it is put again, at the same address: its
+// pixels set one by one, all of them given anew, resized, another picture copied or moved in,
+// and the same colours cut again (made ready once more or not, it looks the same).
+TEST(WholeByteMachine, EveryWayAPictureChangesShowsAtItsNextPut) {
+  HeadlessMachine m(".");
+  m.SetGraphicsMode();
+  auto solid = [](uint8_t colour) {
+    PieceImage image;
+    image.width = 34;
+    image.height = 24;
+    image.colours = std::vector<uint8_t>(34 * 24, colour);
+    return image;
+  };
+  PieceImage image = solid(4);
+  const struct {
+    const char* how;
+    std::function<void(PieceImage&)> change;
+    uint8_t top_left, top_right, bottom_right;
+  } cases[] = {
+      {"one pixel", [](PieceImage& p) { p.colours[0] = 9; }, 9, 4, 4},
+      {"pixel copied from another", [](PieceImage& p) { p.colours[33] = p.colours[0]; }, 9, 9, 4},
+      {"all given anew", [](PieceImage& p) { p.colours = std::vector<uint8_t>(34 * 24, 2); }, 2, 2, 2},
+      {"assigned", [](PieceImage& p) { p.colours.assign(34 * 24, 3); }, 3, 3, 3},
+      {"copied in", [&](PieceImage& p) { p = solid(5); }, 5, 5, 5},
+      {"moved in",
+       [&](PieceImage& p) {
+         PieceImage other = solid(6);
+         other.colours[34 * 24 - 1] = 12;
+         p = std::move(other);
+       },
+       6, 6, 12},
+      {"resized and grown",
+       [](PieceImage& p) {
+         p.colours.resize(34 * 23);
+         p.colours.resize(34 * 24, 13);
+       },
+       6, 6, 13},
+      {"cut again from the screen", [&](PieceImage& p) { p = m.CutImage(43, 58, 76, 81); }, 6, 6, 13},
+      {"the same colours braced in",
+       [](PieceImage& p) {
+         p.width = 2;
+         p.height = 1;
+         p.colours = {7, 8};
+       },
+       7, 6, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    m.PutImage(image, 43, 58);  // made ready as it was
+    c.change(image);
+    m.PutImage(image, 43, 58);
+    EXPECT_EQ(m.ReadPixel(43, 58), c.top_left);
+    EXPECT_EQ(m.ReadPixel(76, 58), c.top_right);
+    EXPECT_EQ(m.ReadPixel(76, 81), c.bottom_right);
+  }
+  PieceImage copy = image;  // a copy keeps what it was copied from when the first changes
+  image.colours[1] = 1;
+  m.PutImage(copy, 77, 58);
+  EXPECT_EQ(m.ReadPixel(78, 58), 8);
 }
 
 }  // namespace
