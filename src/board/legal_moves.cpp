@@ -1,7 +1,5 @@
 // BLUE's legal moves: every empty square where a BLUE piece would capture, with how many it
 // would capture, in board order. Reads the screen only.
-#include <array>
-
 #include "board/board.h"
 #include "board/capture_runs.h"
 #include "board/moves.h"
