@@ -65,24 +65,19 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   const int mover = g.CurrentPlayer == kRed ? kRedColour : kGreenColour;
   const int other = g.CurrentPlayer == kRed ? kGreenColour : kRedColour;
 
-  std::array<Candidate, 201> candidates{};  // entries 1..count
+  // Every empty square in board order, with what it would capture.
+  std::array<Candidate, 201> candidates;  // entries 1..count
   int count = 0;
-  ForEachSquare([&](int16_t column, int16_t row) {
-    // Every square is written in the next free entry, which only an empty one keeps.
-    candidates[static_cast<std::size_t>(count + 1)] = {column, row, 0};
-    count += ReadCellPlanes(g, column, row, SamplePoint::Main) == PlaneBitsOf(kEmptyColour);
-  });
-
   bool any = false;
   const auto colours = CaptureColours(mover, kBlueColour, other);
-  for (int k = 1; k <= count; ++k) {
-    Candidate& c = candidates[k];
-    g.MoveColumn = c.column;
-    g.MoveRow = c.row;
-    const int total = BoardCaptureCount(g, c.column, c.row, colours);  // CaptureCount of a board square
-    c.score = static_cast<int16_t>(total);
+  ForEachSquare([&](int16_t column, int16_t row) {
+    if (ReadCellPlanes(g, column, row, SamplePoint::Main) != PlaneBitsOf(kEmptyColour)) return;
+    g.MoveColumn = column;
+    g.MoveRow = row;
+    const int total = BoardCaptureCount(g, column, row, colours);  // CaptureCount of a board square
+    candidates[static_cast<std::size_t>(++count)] = {column, row, static_cast<int16_t>(total)};
     any = any || total > 0;
-  }
+  });
   if (!any) return false;
 
   int best = 0;
