@@ -61,6 +61,7 @@ class Machine {
   void SelectFont8x8();
   void SelectFont8x14();
   void SelectFont8x16();
+  void SelectFontOfHeight(int height);  // 8 or 14 those fonts, any other the 8 x 16 one
   int FontHeight() const { return font_height_; }
   // A colour of -1 is transparent. Cells off the page are not drawn.
   void TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background);

@@ -138,6 +138,15 @@ void Machine::SelectFont8x14() {
 void Machine::SelectFont8x16() {
   if (mode_ == ScreenMode::Graphics) font_height_ = 16;
 }
+void Machine::SelectFontOfHeight(int height) {
+  if (height == 8) {
+    SelectFont8x8();
+  } else if (height == 14) {
+    SelectFont8x14();
+  } else {
+    SelectFont8x16();
+  }
+}
 
 void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background) {
   if (text.empty() || (foreground < 0 && background < 0)) return;
