@@ -109,14 +109,12 @@ int main(int argc, char** argv) {
   HeadlessOptions machine_options;
   machine_options.max_ticks = int64_t{1} << 40;  // any number of games of virtual time
   HeadlessMachine m(options.game_dir, machine_options);
+  m.KeepSounds(false);
   std::ofstream sound_log;
   if (!options.out_dir.empty()) {
     fs::create_directories(options.out_dir);
     sound_log.open(options.out_dir / "sound.log", std::ios::binary | std::ios::trunc);
-    m.KeepSounds(false);
     m.on_sound = [&](const SoundSegment& s) { sound_log << SoundLogLine(s) << '\n'; };
-  } else {
-    m.KeepSounds(false);
   }
   Player player(m, options.board);
   m.on_input_wait = [&](HeadlessMachine&) { player.OnInputWait(); };

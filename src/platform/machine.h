@@ -181,9 +181,15 @@ class Machine {
   struct PlacedCopy {
     const PieceImage* image = nullptr;
     int16_t width = 0, height = 0;
+    int16_t shift = 0;             // the alignment asked for (a picture that cannot be placed has none)
     uint64_t stamp = 0;            // of the colours it was made from, when last put
     std::vector<uint8_t> colours;  // what it was made from
     PlacedPicture placed;
+
+    // Made from this image, at this alignment and size (its colours aside).
+    bool Holds(const PieceImage& of, int at_shift) const {
+      return image == &of && shift == at_shift && width == of.width && height == of.height;
+    }
   };
   std::array<PlacedCopy, 256> placed_{};
 
