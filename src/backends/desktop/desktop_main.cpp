@@ -167,7 +167,6 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
   }
-  machine->SetMuted(options.muted);
   // The window's state goes into the settings file when the game ends, however it ends.
   const auto keep_window = [&run](const WindowState& state) {
     try {

@@ -166,7 +166,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
     } else if (name == "--speed") {
-      const auto n = WholeNumber(value, 25, 400);
+      const auto n = WholeNumber(value, kMinSpeedPercent, kMaxSpeedPercent);
       if (!n) return fail("--speed takes a whole number 25..400 (percent), not '" + value + "'");
       out.options.speed_percent = *n;
     } else if (name == "--palette") {

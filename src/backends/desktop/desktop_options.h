@@ -17,6 +17,9 @@ enum class SpeakerModel { Filtered, Raw };
 // itself would be drawn in software.
 enum class RendererChoice { Auto, Software, Accelerated };
 
+// The range of --speed and of Ctrl+F11 / Ctrl+F12, in percent of the PC's pace.
+inline constexpr int kMinSpeedPercent = 25, kMaxSpeedPercent = 400;
+
 struct DesktopOptions {
   // Empty: the player's own game directory, ${XDG_DATA_HOME:-~/.local/share}/korvane.
   std::filesystem::path game_dir;
@@ -31,7 +34,7 @@ struct DesktopOptions {
   bool muted = false;                              // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;
-  int speed_percent = 100;  // the game clock against the real one, 25..400
+  int speed_percent = 100;  // the game clock against the real one, kMinSpeedPercent..kMaxSpeedPercent
   // Where the game in progress is recorded (empty: last-game.krec in the game directory).
   std::filesystem::path record_file;
   // A recording to play in the window instead of a game (empty: play).

@@ -1,5 +1,5 @@
 // KORVANE in a web page: the game on the browser machine, its directory in the browser's
-// persistent store. The page (web/korvane.js) reports its events through the functions below.
+// persistent store. The page (web/page.js) reports its events through the functions below.
 #include <emscripten.h>
 
 #include <algorithm>
