@@ -16,6 +16,7 @@
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/replay_files.h"
+#include "platform/game_files.h"
 
 namespace korvane {
 
@@ -97,10 +98,10 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
 
 std::string MissingPicturesText(const std::filesystem::path& game_dir) {
   std::string missing;
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(game_dir / name, ec))
-      missing += std::string(missing.empty() ? "" : ", ") + name;
+      missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
   }
   if (missing.empty()) return "";
   std::error_code ec;
