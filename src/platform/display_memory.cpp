@@ -693,39 +693,6 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
   };
   const int row_from = std::max(0, -y), row_to = std::min(rows, kScreenHeight - y);
   if (row_from >= row_to) return;
-  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
-  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
-  if (both && x >= 0 && x + static_cast<int64_t>(count) * 8 <= kScreenWidth && top + first >= 0 &&
-      bottom + last < kPlaneBytes) {
-    // Two colours, the whole text on the page and in memory: every row covers the same columns,
-    // each whole but for the two a text off the byte grid only reaches into.
-    const uint8_t* row_patterns = patterns + row_from * row_step;
-    uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
-    auto colours = [on, off](uint8_t set) {
-      const uint32_t spread_set = set * 0x01010101u;
-      return (spread_set & on) | (~spread_set & off);
-    };
-    if (shift == 0) {
-      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
-        for (int k = 0; k < count; ++k) cells[k] = colours(row_patterns[k * column_step]);
-      }
-    } else {
-      const uint32_t left_mask = (0xFFu >> shift) * 0x01010101u;  // the first pattern's part of column q
-      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
-        cells[0] = (cells[0] & ~left_mask) |
-                   (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
-        for (int k = 1; k < count; ++k) {
-          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) |
-                                                  (row_patterns[k * column_step] >> shift)));
-        }
-        cells[count] =
-            (cells[count] & left_mask) |
-            (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
-      }
-    }
-    ++version_;
-    return;
-  }
   bool drawn = false;
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);
