@@ -30,9 +30,7 @@ int FromEnvironment(const char* name, int otherwise) {
 // What the directory holds before the game: the pictures, and now and then a score board, a
 // saved game (good or damaged) or the NOMOUSE file.
 void Furnish(const fs::path& dir, std::mt19937& rng) {
-  for (const std::string_view name : kPictureFileNames) {
-    fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "pictures" / name, dir / name);
-  }
+  CopyBuiltPictures(dir);
   auto put = [&dir](const char* name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   };
