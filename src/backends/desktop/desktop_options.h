@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/presentation_palette.h"
@@ -50,6 +52,10 @@ struct ParsedCommandLine {
 };
 
 // The options start as `start` (the settings file's) and the command line changes them.
+// The whole of `text` as a whole number from `min` to `max`, as the options and the settings
+// file take their numbers; nothing for anything else.
+std::optional<int> WholeNumber(std::string_view text, int min, int max);
+
 ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start = {});
 
 // The usage text listing every option, the automation mode's too.
