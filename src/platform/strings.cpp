@@ -67,6 +67,12 @@ bool ReadWholeNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& val
   return true;
 }
 
+std::string TicksText(double ticks) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.2f", ticks);
+  return buffer;
+}
+
 std::string NumberText(long value) {
   const unsigned long magnitude =
       value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);

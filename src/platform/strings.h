@@ -21,6 +21,9 @@ std::vector<std::string_view> Words(std::string_view line);
 // read alike.
 bool ReadWholeNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value);
 
+// A moment of game time in clock ticks as the run's reports write it: two decimals.
+std::string TicksText(double ticks);
+
 std::string NumberText(long value);
 inline std::string NumberText(int value) { return NumberText(static_cast<long>(value)); }
 // The same for a double in the game's number writing (up to 16 significant digits, no

@@ -65,6 +65,4 @@ std::string UsageText();
 // (or beyond the last) the next step in that direction.
 int SpeedStep(int percent, int direction);
 
-constexpr const char* kVersionText = "korvane 1.1";
-
 }  // namespace korvane
