@@ -13,6 +13,7 @@
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/desktop_setup.h"
+#include "backends/desktop/pictures_folder.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/replay_files.h"
@@ -25,11 +26,6 @@ namespace {
 #ifndef KORVANE_INSTALL_DATADIR
 #define KORVANE_INSTALL_DATADIR ""
 #endif
-
-std::optional<std::string> ProcessEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-}
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
