@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "board/board.h"
