@@ -16,6 +16,7 @@
 #include "board/board.h"
 #include "board/moves.h"
 #include "game/program_start.h"
+#include "platform/game_files.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +30,7 @@ Recording PlayWholeGame(int board, double clock_seconds) {
   const fs::path dir = fs::temp_directory_path() / ("korvane-bench-game-" + std::to_string(board));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     fs::copy_file(PicturesDir() / name, dir / name);
   }
   HeadlessOptions options;
@@ -87,7 +88,7 @@ void BM_ReplayWholeGame(benchmark::State& state) {
   const std::string text = FormatRecording(BoardThreeGame());
   const fs::path dir = fs::temp_directory_path() / "korvane-bench-replay";
   fs::create_directories(dir);
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     fs::copy_file(PicturesDir() / name, dir / name, fs::copy_options::overwrite_existing);
   }
   int checkpoints = 0;

@@ -24,6 +24,7 @@
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/headless_machine.h"
 #include "game/game_flow.h"
+#include "platform/game_files.h"
 
 namespace korvane {
 namespace {
@@ -75,7 +76,7 @@ fs::path FreshGameDir() {
   const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   const fs::path dir = base / ("korvane-games-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "pictures" / name, dir / name, fs::copy_options::overwrite_existing);
   }
   return dir;
@@ -109,14 +110,12 @@ int main(int argc, char** argv) {
   HeadlessOptions machine_options;
   machine_options.max_ticks = int64_t{1} << 40;  // any number of games of virtual time
   HeadlessMachine m(options.game_dir, machine_options);
+  m.KeepSounds(false);
   std::ofstream sound_log;
   if (!options.out_dir.empty()) {
     fs::create_directories(options.out_dir);
     sound_log.open(options.out_dir / "sound.log", std::ios::binary | std::ios::trunc);
-    m.KeepSounds(false);
     m.on_sound = [&](const SoundSegment& s) { sound_log << SoundLogLine(s) << '\n'; };
-  } else {
-    m.KeepSounds(false);
   }
   Player player(m, options.board);
   m.on_input_wait = [&](HeadlessMachine&) { player.OnInputWait(); };

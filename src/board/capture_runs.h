@@ -79,13 +79,6 @@ template <Direction kDirection>
   return 0;
 }
 
-[[gnu::always_inline]] inline int RunsFrom(const Game& g, int column, int row, const WalkColours& w) {
-  return RunIn<Direction::Right>(g, column, row, w) + RunIn<Direction::Left>(g, column, row, w) +
-         RunIn<Direction::Up>(g, column, row, w) + RunIn<Direction::Down>(g, column, row, w) +
-         RunIn<Direction::UpRight>(g, column, row, w) + RunIn<Direction::DownRight>(g, column, row, w) +
-         RunIn<Direction::UpLeft>(g, column, row, w) + RunIn<Direction::DownLeft>(g, column, row, w);
-}
-
 }  // namespace capture
 
 // The colours of one scan's walks: the mover's and the two it captures.
@@ -95,7 +88,21 @@ inline capture::WalkColours CaptureColours(int mover, int rival_a, int rival_b) 
 
 // CaptureCount for a square of the board (column 1..16, row 1..11).
 [[gnu::always_inline]] inline int BoardCaptureCount(const Game& g, int column, int row, const capture::WalkColours& w) {
-  return capture::RunsFrom(g, column, row, w);
+  using capture::RunIn;
+  return RunIn<Direction::Right>(g, column, row, w) + RunIn<Direction::Left>(g, column, row, w) +
+         RunIn<Direction::Up>(g, column, row, w) + RunIn<Direction::Down>(g, column, row, w) +
+         RunIn<Direction::UpRight>(g, column, row, w) + RunIn<Direction::DownRight>(g, column, row, w) +
+         RunIn<Direction::UpLeft>(g, column, row, w) + RunIn<Direction::DownLeft>(g, column, row, w);
+}
+
+// The scans of the players' moves: visit(column, row, captures) for every empty square of the
+// board in board order, with what a piece of the walks' mover there would capture.
+template <typename Visit>
+[[gnu::always_inline]] inline void ForEachEmptySquare(const Game& g, const capture::WalkColours& w, Visit&& visit) {
+  ForEachSquare([&](int16_t column, int16_t row) {
+    if (ReadCellPlanes(g, column, row, SamplePoint::Main) != PlaneBitsOf(kEmptyColour)) return;
+    visit(column, row, BoardCaptureCount(g, column, row, w));
+  });
 }
 
 }  // namespace korvane

@@ -1,7 +1,9 @@
 // The piece counts in the three score panels with the board line under them, and the
 // blinking notices over a panel when a player cannot move.
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,12 +27,8 @@ class CountLine {
     label.copy(text_, label.size());
     size_ = label.size();
     text_[size_++] = count < 0 ? '-' : ' ';
-    char digits[8];
-    int n = 0;
-    for (int magnitude = count < 0 ? -count : count; n == 0 || magnitude > 0; magnitude /= 10) {
-      digits[n++] = static_cast<char>('0' + magnitude % 10);
-    }
-    while (n > 0) text_[size_++] = digits[--n];
+    const int magnitude = count < 0 ? -count : count;
+    size_ = static_cast<size_t>(std::to_chars(text_ + size_, std::end(text_), magnitude).ptr - text_);
     for (int k = 0; k < blanks; ++k) text_[size_++] = ' ';
   }
   std::string_view Text() const { return {text_, size_}; }

@@ -30,8 +30,8 @@ void MoveCursor(Game& g, int scan);  // arrow scan codes 72, 75, 77, 80
 // pointer, or the top-left one), and the mouse takes back over (box erased, pointer shown).
 void KeysTakeOver(Game& g);
 void MouseTakesOver(Game& g);
-// In mouse play with the keys in charge: whether the player moved the mouse since the keys
-// took over.
+// In mouse play with the keys in charge: whether the mouse moved since the last call (the
+// driver's motion counters are read and cleared; the keys taking over clears them first).
 bool MouseWasMoved(Game& g);
 MoveOutcome HumanMoveFromKeyboard(Game& g);  // MoveColumn/MoveRow set, cursor box erased
 MoveOutcome HumanMoveFromMouse(Game& g);

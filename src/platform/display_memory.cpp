@@ -375,36 +375,29 @@ PlacedPicture PlacePicture(const PieceImage& image, int shift) {
 
 namespace {
 
-// `rows` rows of a placed picture, kColumns columns wide (5 to 8), from `planes` (16-byte
-// aligned, a row every 8 cells) into `cells` (a row every line). The planes hold no bits outside the picture,
-// so each cell takes (cell & keep) | planes, where keep is clear but at the two end columns.
-// Columns 0..3 go as one group, the columns past them as one more cell, pair or group.
-template <int kColumns, int kRows>
-[[gnu::always_inline]] inline void PutNarrowRows(uint32_t* cells, const uint32_t* aligned_planes, int any_rows,
-                                                 uint32_t first_keep, uint32_t last_keep) {
-  const int rows = kRows > 0 ? kRows : any_rows;
+// The 24 rows of a board square's placed picture, kColumns columns wide (5 or 6, as the
+// square's 34 pixels fall), from `planes` (16-byte aligned, a row every 8 cells) into `cells`
+// (a row every line). The planes hold no bits outside the picture, so each cell takes
+// (cell & keep) | planes, where keep is clear but at the two end columns. Columns 0..3 go as
+// one group, the one or two past them as one more cell or pair.
+template <int kColumns>
+[[gnu::always_inline]] inline void PutSquareRows(uint32_t* cells, const uint32_t* aligned_planes, uint32_t first_keep,
+                                                 uint32_t last_keep) {
+  static_assert(kColumns == 5 || kColumns == 6);
   const auto* planes = static_cast<const uint32_t*>(__builtin_assume_aligned(aligned_planes, 16));
-  static_assert(kColumns >= 5 && kColumns <= 8);  // rows of eight cells
   const FourCells keep0 = {first_keep, 0, 0, 0};
-  constexpr int kRest = kColumns - 4;
-  uint32_t rest_keep[4] = {0, 0, 0, 0};
-  if constexpr (kRest > 0) rest_keep[kRest - 1] = last_keep;
-  const FourCells keep1 = {rest_keep[0], rest_keep[1], rest_keep[2], rest_keep[3]};
-  uint64_t keep_pair = 0;
-  if constexpr (kRest == 2) keep_pair = static_cast<uint64_t>(last_keep) << 32;
+  const uint64_t keep_pair = static_cast<uint64_t>(last_keep) << 32;
 #pragma GCC unroll 24
-  for (int row = 0; row < rows; ++row, planes += 8, cells += kBytesPerLine) {
+  for (int row = 0; row < 24; ++row, planes += 8, cells += kBytesPerLine) {
     StoreFour(cells, (LoadFour(cells) & keep0) | LoadFour(planes));
-    if constexpr (kRest == 1) {
+    if constexpr (kColumns == 5) {
       cells[4] = (cells[4] & last_keep) | planes[4];
-    } else if constexpr (kRest == 2) {
+    } else {
       uint64_t c, p;
       std::memcpy(&c, cells + 4, 8);
       std::memcpy(&p, planes + 4, 8);
       c = (c & keep_pair) | p;
       std::memcpy(cells + 4, &c, 8);
-    } else if constexpr (kRest > 2) {
-      StoreFour(cells + kRest, (LoadFour(cells + kRest) & keep1) | LoadFour(planes + kRest));
     }
   }
 }
@@ -444,9 +437,9 @@ void DisplayMemory::PutPlaced(int32_t page, const PlacedPicture& picture, int x,
     // The planes' rows start on 16-byte boundaries wherever the allocator gives such blocks.
     const bool aligned = (reinterpret_cast<std::uintptr_t>(planes) & 15) == 0;
     if (height == 24 && columns == 5 && aligned) {
-      PutNarrowRows<5, 24>(cells, planes, 24, keep[0], keep[4]);
+      PutSquareRows<5>(cells, planes, keep[0], keep[4]);
     } else if (height == 24 && columns == 6 && aligned) {
-      PutNarrowRows<6, 24>(cells, planes, 24, keep[0], keep[5]);
+      PutSquareRows<6>(cells, planes, keep[0], keep[5]);
     } else {
       PutAnyRows(cells, planes, height, columns, picture.stride, keep);
     }
@@ -700,39 +693,6 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
   };
   const int row_from = std::max(0, -y), row_to = std::min(rows, kScreenHeight - y);
   if (row_from >= row_to) return;
-  const int64_t top = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_from) * kBytesPerLine;
-  const int64_t bottom = static_cast<int64_t>(page) + static_cast<int64_t>(y + row_to - 1) * kBytesPerLine;
-  if (both && x >= 0 && x + static_cast<int64_t>(count) * 8 <= kScreenWidth && top + first >= 0 &&
-      bottom + last < kPlaneBytes) {
-    // Two colours, the whole text on the page and in memory: every row covers the same columns,
-    // each whole but for the two a text off the byte grid only reaches into.
-    const uint8_t* row_patterns = patterns + row_from * row_step;
-    uint32_t* cells = &cells_[static_cast<std::size_t>(top + q)];
-    auto colours = [on, off](uint8_t set) {
-      const uint32_t spread_set = set * 0x01010101u;
-      return (spread_set & on) | (~spread_set & off);
-    };
-    if (shift == 0) {
-      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
-        for (int k = 0; k < count; ++k) cells[k] = colours(row_patterns[k * column_step]);
-      }
-    } else {
-      const uint32_t left_mask = (0xFFu >> shift) * 0x01010101u;  // the first pattern's part of column q
-      for (int row = row_from; row < row_to; ++row, row_patterns += row_step, cells += kBytesPerLine) {
-        cells[0] = (cells[0] & ~left_mask) |
-                   (colours(static_cast<uint8_t>(row_patterns[0 * column_step] >> shift)) & left_mask);
-        for (int k = 1; k < count; ++k) {
-          cells[k] = colours(static_cast<uint8_t>((row_patterns[(k - 1) * column_step] << (8 - shift)) |
-                                                  (row_patterns[k * column_step] >> shift)));
-        }
-        cells[count] =
-            (cells[count] & left_mask) |
-            (colours(static_cast<uint8_t>(row_patterns[(count - 1) * column_step] << (8 - shift))) & ~left_mask);
-      }
-    }
-    ++version_;
-    return;
-  }
   bool drawn = false;
   for (int row = row_from; row < row_to; ++row) {
     const Columns c = ColumnsInMemory(page, y + row, first, last);

@@ -213,16 +213,6 @@ class DisplayMemory {
   uint64_t version_ = 0;
 };
 
-// Every rule of the board reads single pixels: this one is read most of all.
-[[gnu::always_inline]] inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const {
-  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
-  const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
-  if (address < 0 || address >= kPlaneBytes) return 0;
-  // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
-  const uint32_t bits = (cells_[static_cast<std::size_t>(address)] >> (7 - (x % 8))) & 0x01010101u;
-  return static_cast<uint8_t>(((bits * 0x01020408u) >> 24) & 15);
-}
-
 constexpr PixelSpot DisplayMemory::SpotOf(int32_t page, int x, int y) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return {};
   const int64_t address = static_cast<int64_t>(page) + static_cast<int64_t>(y) * kBytesPerLine + x / 8;
@@ -239,5 +229,7 @@ constexpr PixelSpot DisplayMemory::SpotOf(int32_t page, int x, int y) {
   // The pixel's bit of each plane, gathered into bits 24..27 by one multiplication.
   return static_cast<uint8_t>(((PlaneBitsAt(spot) * 0x01020408u) >> 24) & 15);
 }
+
+inline uint8_t DisplayMemory::Colour(int32_t page, int x, int y) const { return ColourAt(SpotOf(page, x, y)); }
 
 }  // namespace korvane

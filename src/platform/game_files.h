@@ -13,6 +13,10 @@
 
 namespace korvane {
 
+// The game's four picture files, which its directory must hold (the tool in tools/mkpictures
+// draws them).
+inline constexpr std::string_view kPictureFileNames[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
+
 // The steps of a replacement, in their order; a test can make one of them fail.
 enum class ReplaceStep { Create, Write, Flush, Close, Rename };
 

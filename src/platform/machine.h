@@ -61,6 +61,7 @@ class Machine {
   void SelectFont8x8();
   void SelectFont8x14();
   void SelectFont8x16();
+  void SelectFontOfHeight(int height);  // 8 or 14 those fonts, any other the 8 x 16 one
   int FontHeight() const { return font_height_; }
   // A colour of -1 is transparent. Cells off the page are not drawn.
   void TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background);
@@ -180,9 +181,15 @@ class Machine {
   struct PlacedCopy {
     const PieceImage* image = nullptr;
     int16_t width = 0, height = 0;
+    int16_t shift = 0;             // the alignment asked for (a picture that cannot be placed has none)
     uint64_t stamp = 0;            // of the colours it was made from, when last put
     std::vector<uint8_t> colours;  // what it was made from
     PlacedPicture placed;
+
+    // Made from this image, at this alignment and size (its colours aside).
+    bool Holds(const PieceImage& of, int at_shift) const {
+      return image == &of && shift == at_shift && width == of.width && height == of.height;
+    }
   };
   std::array<PlacedCopy, 256> placed_{};
 

@@ -85,10 +85,7 @@ PieceImage Machine::CutImage(int x1, int y1, int x2, int y2) const {
   static_assert(std::tuple_size_v<decltype(placed_)> == 256);
   PlacedCopy& at_home = placed_[home];
   // The stamp tells the colours are the ones it was made from, without reading them.
-  if (at_home.image == &image && at_home.stamp == image.colours.Stamp() && at_home.placed.shift == shift &&
-      at_home.width == image.width && at_home.height == image.height) {
-    return at_home.placed;
-  }
+  if (at_home.stamp == image.colours.Stamp() && at_home.Holds(image, shift)) return at_home.placed;
   return PlaceAgain(image, shift, home);
 }
 
@@ -96,24 +93,21 @@ const PlacedPicture& Machine::PlaceAgain(const PieceImage& image, int shift, siz
   PlacedCopy* copy = &placed_[home];
   for (size_t i = 0; i < 8; ++i) {
     PlacedCopy& candidate = placed_[(home + i) % placed_.size()];
-    if (candidate.image == nullptr || (candidate.image == &image && candidate.placed.shift == shift)) {
+    if (candidate.image == nullptr || (candidate.image == &image && candidate.shift == shift)) {
       copy = &candidate;
       break;
     }
   }
   const uint64_t stamp = image.colours.Stamp();
-  if (copy->stamp == stamp && copy->image == &image && copy->placed.shift == shift && copy->width == image.width &&
-      copy->height == image.height) {
-    return copy->placed;
-  }
+  if (copy->stamp == stamp && copy->Holds(image, shift)) return copy->placed;
   // A picture cut again from the same pixels (every game cuts its squares afresh) has a new
   // stamp: its colours are compared once, and the new stamp is taken when they are the same.
   const std::vector<uint8_t>& colours = image.colours;
-  if (copy->image != &image || copy->placed.shift != shift || copy->width != image.width ||
-      copy->height != image.height || copy->colours != colours) {
+  if (!copy->Holds(image, shift) || copy->colours != colours) {
     copy->image = &image;
     copy->width = image.width;
     copy->height = image.height;
+    copy->shift = static_cast<int16_t>(shift);
     copy->colours = colours;
     copy->placed = PlacePicture(image, shift);
   }
@@ -137,6 +131,15 @@ void Machine::SelectFont8x14() {
 }
 void Machine::SelectFont8x16() {
   if (mode_ == ScreenMode::Graphics) font_height_ = 16;
+}
+void Machine::SelectFontOfHeight(int height) {
+  if (height == 8) {
+    SelectFont8x8();
+  } else if (height == 14) {
+    SelectFont8x14();
+  } else {
+    SelectFont8x16();
+  }
 }
 
 void Machine::TextAtPixel(std::string_view text, int16_t x, int16_t y, int16_t foreground, int16_t background) {

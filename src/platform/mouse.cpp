@@ -45,10 +45,7 @@ void MouseDriver::AddMotion(int32_t dx, int32_t dy) {
 
 void MouseDriver::OnMove(int x, int y) {
   // Counted before the confinement: pushing against its edge is moving the mouse too.
-  if (installed) {
-    motion_x_ = std::clamp(motion_x_ + (x - x_), -1000000, 1000000);
-    motion_y_ = std::clamp(motion_y_ + (y - y_), -1000000, 1000000);
-  }
+  if (installed) AddMotion(x - x_, y - y_);
   SetPosition(x, y);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/strings.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,33 @@ void Strip(std::string& text) {
 void SplitAttribute(int attribute, int16_t& foreground, int16_t& background) {
   background = static_cast<int16_t>((attribute / 16) % 8);
   foreground = static_cast<int16_t>(attribute % 16 + ((attribute & 128) ? 16 : 0));
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    if (j > i) words.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+bool ReadWholeNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value) {
+  int64_t v = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (err != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+  value = v;
+  return true;
+}
+
+std::string TicksText(double ticks) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.2f", ticks);
+  return buffer;
 }
 
 std::string NumberText(long value) {

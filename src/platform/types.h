@@ -14,6 +14,9 @@ constexpr int32_t kPage1 = 30000;
 
 // The system clock: the timer chip's 1193182 Hz input divided by 65536, about 18.2065 ticks a second.
 constexpr int64_t kPitHz = 1193182;
+// The program and its version as --version prints it and a recording names its maker.
+inline constexpr const char* kVersionText = "korvane 1.1";
+
 constexpr int64_t kCyclesPerTick = 65536;
 constexpr double kTicksPerSecond = static_cast<double>(kPitHz) / kCyclesPerTick;
 constexpr double kFramesPerSecond = 60.0;    // one vertical retrace a display frame

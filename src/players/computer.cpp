@@ -69,12 +69,9 @@ bool ChooseComputerMove(Game& g, int16_t& chosen_column, int16_t& chosen_row) {
   std::array<Candidate, 201> candidates;  // entries 1..count
   int count = 0;
   bool any = false;
-  const auto colours = CaptureColours(mover, kBlueColour, other);
-  ForEachSquare([&](int16_t column, int16_t row) {
-    if (ReadCellPlanes(g, column, row, SamplePoint::Main) != PlaneBitsOf(kEmptyColour)) return;
+  ForEachEmptySquare(g, CaptureColours(mover, kBlueColour, other), [&](int16_t column, int16_t row, int total) {
     g.MoveColumn = column;
     g.MoveRow = row;
-    const int total = BoardCaptureCount(g, column, row, colours);  // CaptureCount of a board square
     candidates[static_cast<std::size_t>(++count)] = {column, row, static_cast<int16_t>(total)};
     any = any || total > 0;
   });

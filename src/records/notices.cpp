@@ -2,12 +2,12 @@
 
 #include "view/geometry.h"
 #include "view/pictures.h"
+#include "view/question.h"
 
 namespace korvane {
 
 namespace {
 
-constexpr int16_t kNoticeText = 15, kNoticeBack = 5;
 constexpr std::string_view kScoreNotSaved = "SCORE NOT SAVED";
 
 }  // namespace
@@ -15,8 +15,8 @@ constexpr std::string_view kScoreNotSaved = "SCORE NOT SAVED";
 void ShowFileNotice(Game& g, std::string_view text, int16_t x) {
   Machine& m = g.m;
   m.PutImage(g.pictures.question_banner, kNoticeX1, kNoticeY1);
-  m.FillRect(248, 179, 381, 200, kNoticeBack);
-  m.TextAtPixel(text, x, 182, kNoticeText, kNoticeBack);
+  m.FillRect(248, 179, 381, 200, kQuestionBack);
+  m.TextAtPixel(text, x, 182, kQuestionText, kQuestionBack);
   if (g.SoundOff == 0) m.Tone(300, 0.5);
   m.WaitSeconds(2);
 }
@@ -34,7 +34,7 @@ void ShowScoreNotSaved(Game& g) {
 void ShowBestGameNotSaved(Game& g) {
   Machine& m = g.m;
   // Over "INPUT INITIALS -> ___" and the initials, as wide as that line.
-  m.TextAtCell("   " + std::string(kScoreNotSaved) + "   ", 33, 9, kNoticeText, kNoticeBack);
+  m.TextAtCell("   " + std::string(kScoreNotSaved) + "   ", 33, 9, kQuestionText, kQuestionBack);
   if (g.SoundOff == 0) m.Tone(300, 0.5);
   m.WaitSeconds(2);
 }

@@ -17,10 +17,6 @@ void LoadGame(Game& g);
 void TakeSnapshot(Game& g);
 void UndoMove(Game& g);
 
-// Writes the default score-board file when there is none. False (with the reason reported)
-// when it cannot be written.
-bool CreateDefaultScoreFile(Game& g);
-
 // The outcome of the three counts, by the game's tests in their order.
 GameResult DecideResult(const PieceCounts& counts);
 // The announcement of a result and its text colour.

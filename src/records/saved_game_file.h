@@ -9,12 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "state/board_order.h"
+
 namespace korvane {
 
 inline constexpr std::string_view kSaveFileName = "KORVANE.SAV";
 // The new save is written here first and renamed over the old one when it is complete.
 inline constexpr std::string_view kSaveTempName = "KORVANE.SVT";
-inline constexpr int kSquareCount = 176;
+inline constexpr int kSquareCount = kBoardSquares;
 
 struct SavedGame {
   int16_t board_number = 0;

@@ -62,7 +62,7 @@ ScoreTable ReadScoreRecords(std::span<const uint8_t> bytes, ScoreFileDamage* dam
 // The 14 lines, each ended by CR LF, nothing after the last.
 std::vector<uint8_t> FormatScoreFile(const ScoreTable& table);
 
-// The file that CreateDefaultScoreFile writes.
+// The default records as the file holds them: what a missing score board starts from.
 std::vector<uint8_t> DefaultScoreFile();
 
 // Counts a finished game on `board` (1..7) with `blue_count` BLUE pieces: the board's four

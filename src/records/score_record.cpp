@@ -52,23 +52,6 @@ bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
 
 }  // namespace
 
-bool CreateDefaultScoreFile(Game& g) {
-  Machine& m = g.m;
-  if (m.FileExists(kScoreFileName) != 0) return true;
-  if (m.Files().Present(kScoreFileName)) {
-    // There but unreadable: defaults written over it would lose every record in it.
-    m.ReportError("the score board " + kScoreFile + " cannot be read, so it was left as it is");
-    return false;
-  }
-  const auto bytes = DefaultScoreFile();
-  std::string error;
-  if (!m.Files().ReplaceAtomically(kScoreFileName, kScoreTempName, bytes, &error)) {
-    m.ReportError("the score board " + kScoreFile + " could not be created: " + error);
-    return false;
-  }
-  return true;
-}
-
 std::optional<ScoreTable> ReadScoreFile(Game& g) {
   const auto bytes = g.m.Files().Read(kScoreFileName);
   if (!bytes) return std::nullopt;

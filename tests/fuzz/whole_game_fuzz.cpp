@@ -10,6 +10,7 @@
 #include "backends/headless/automation_driver.h"
 #include "fuzz_support.h"
 #include "game/program_start.h"
+#include "platform/game_files.h"
 #include "support/played_files.h"
 #include "support/random_player.h"
 
@@ -22,7 +23,7 @@ const fs::path& GameDir() {
   static const fs::path dir = [] {
     const fs::path path = fs::temp_directory_path() / ("korvane-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(path);
-    for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+    for (const std::string_view name : korvane::kPictureFileNames) {
       fs::copy_file(fs::path(KORVANE_PICTURE_DIR) / name, path / name, fs::copy_options::overwrite_existing);
     }
     return path;

@@ -21,17 +21,7 @@ class FontTest : public ::testing::TestWithParam<int> {
  protected:
   FontTest() : machine_(".") {
     machine_.SetGraphicsMode();
-    switch (GetParam()) {
-      case 8:
-        machine_.SelectFont8x8();
-        break;
-      case 14:
-        machine_.SelectFont8x14();
-        break;
-      default:
-        machine_.SelectFont8x16();
-        break;
-    }
+    machine_.SelectFontOfHeight(GetParam());
   }
   int H() const { return GetParam(); }
   bool Lit(int x, int y) { return machine_.Display().Colour(kPage0, x, y) == 15; }

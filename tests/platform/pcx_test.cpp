@@ -9,6 +9,7 @@
 
 #include "backends/headless/headless_machine.h"
 #include "platform/pcx.h"
+#include "support/memory_bytes.h"
 
 namespace korvane {
 namespace {
@@ -56,13 +57,7 @@ class PcxTest : public ::testing::Test {
     }
   }
   uint8_t At(int x, int y) const { return memory_.Colour(kPage0, x, y); }
-  std::vector<uint8_t> AllOfMemory() const {
-    std::vector<uint8_t> bytes;
-    for (int plane = 0; plane < 4; ++plane) {
-      for (int64_t a = 0; a < kPlaneBytes; ++a) bytes.push_back(memory_.PlaneByte(a, plane));
-    }
-    return bytes;
-  }
+  std::vector<uint8_t> AllOfMemory() const { return test::AllOfMemory(memory_); }
   // Checks row y against a function of x giving the expected colour.
   template <typename F>
   void ExpectRow(int y, F expected) {
@@ -273,11 +268,7 @@ TEST_F(PcxTest, AKeptPictureLeavesWhatDecodingItLeaves) {
           fresh.FillRect(at.page, 0, y, kScreenWidth - 1, y + 20, c);
         }
         ASSERT_EQ(memo.Decode(files[f], memory_, at.page, at.x, at.y), DecodePcx(files[f], fresh, at.page, at.x, at.y));
-        for (int plane = 0; plane < 4; ++plane) {
-          for (int64_t a = 0; a < kPlaneBytes; ++a) {
-            ASSERT_EQ(memory_.PlaneByte(a, plane), fresh.PlaneByte(a, plane)) << "plane " << plane << " byte " << a;
-          }
-        }
+        ASSERT_EQ(test::AllOfMemory(memory_), test::AllOfMemory(fresh));
       }
     }
   }

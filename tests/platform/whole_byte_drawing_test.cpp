@@ -239,9 +239,7 @@ TEST(WholeByteMachine, PicturesBoxesAndTextLeaveTheBitsOfPixelByPixel) {
   for (const int x : {-32768, -200, -97, -9, -8, -7, -1, 0, 1, 5, 555, 633, 639, 640, 32767}) {
     SCOPED_TRACE(x);
     for (const int height : {8, 14, 16}) {
-      if (height == 8) m.SelectFont8x8();
-      if (height == 14) m.SelectFont8x14();
-      if (height == 16) m.SelectFont8x16();
+      m.SelectFontOfHeight(height);
       const int y = 40 * (height / 4) - 20;
       m.TextAtPixel(text + text + text + text + text + text, static_cast<int16_t>(x), static_cast<int16_t>(y), 12, -1);
       const std::string long_text = text + text + text + text + text + text;

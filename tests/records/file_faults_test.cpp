@@ -16,6 +16,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/game_files.h"
 #include "records/saved_game_file.h"
 #include "records/score_file.h"
 #include "records/score_record.h"
@@ -608,9 +609,7 @@ TEST(ScoreFileLock, AStopSignalEndsTheWait) {
 // once with the code of the signal (the wait would otherwise run out and the script go on).
 TEST(ScoreFileLock, TheProgramEndsAtOnceOnSigtermWhileItWaits) {
   TempGameDir dir;
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
-    std::filesystem::copy_file(std::filesystem::path(KORVANE_BINARY_DIR) / "pictures" / name, dir.Path() / name);
-  }
+  CopyBuiltPictures(dir.Path());
   const std::filesystem::path script = dir.Path() / "save.txt";
   std::ofstream(script) << "key 3\nkey Space\nidle\nkey v\nkey y\nidle\n";
   const int other = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);

@@ -7,6 +7,7 @@
 
 #include "backends/headless/automation_driver.h"
 #include "game/program_start.h"
+#include "platform/game_files.h"
 #include "records/saved_game_file.h"
 #include "records_scene.h"
 
@@ -28,7 +29,7 @@ SavedGame LastMoveOfBoardThree() {
 
 TEST(WholeGame, PlayedToItsEndThroughTheScoreBoardAndThePlayAgainQuestion) {
   TempGameDir dir;
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     const auto from = std::filesystem::path(KORVANE_BINARY_DIR) / "pictures" / name;
     if (!std::filesystem::exists(from)) GTEST_SKIP() << "the build made no pictures";
     std::filesystem::copy_file(from, dir.Path() / name);

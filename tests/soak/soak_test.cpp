@@ -12,6 +12,7 @@
 
 #include "backends/headless/automation_driver.h"
 #include "game/program_start.h"
+#include "platform/game_files.h"
 #include "support/played_files.h"
 #include "support/random_player.h"
 #include "support/test_sheet.h"
@@ -29,9 +30,7 @@ int FromEnvironment(const char* name, int otherwise) {
 // What the directory holds before the game: the pictures, and now and then a score board, a
 // saved game (good or damaged) or the NOMOUSE file.
 void Furnish(const fs::path& dir, std::mt19937& rng) {
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
-    fs::copy_file(fs::path(KORVANE_BINARY_DIR) / "pictures" / name, dir / name);
-  }
+  CopyBuiltPictures(dir);
   auto put = [&dir](const char* name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   };

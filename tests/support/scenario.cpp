@@ -11,14 +11,11 @@
 #include "platform/fonts.h"
 #include "platform/pcx.h"
 #include "platform/png_writer.h"
+#include "support/test_sheet.h"
 
 namespace korvane::test {
 
 namespace {
-
-constexpr std::string_view kPictureNames[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
-
-std::filesystem::path BuiltPicturesDir() { return std::filesystem::path(KORVANE_BINARY_DIR) / "pictures"; }
 
 // Plain stand-in pictures for a build that has not drawn the real ones: each region the game
 // cuts or shows has its own colour, and the square pictures show their colour everywhere.
@@ -66,7 +63,7 @@ GameDir::GameDir(std::string_view leave_out) {
           ("korvane-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
-  for (std::string_view picture : kPictureNames) {
+  for (std::string_view picture : kPictureFileNames) {
     if (picture == leave_out) continue;
     const auto built = BuiltPicturesDir() / picture;
     if (std::filesystem::exists(built)) {

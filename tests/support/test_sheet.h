@@ -18,10 +18,12 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "backends/headless/headless_machine.h"
+#include "platform/game_files.h"
 #include "platform/machine.h"
 #include "view/pictures.h"
 
@@ -48,13 +50,25 @@ class TempGameDir {
   std::filesystem::path path_;
 };
 
-// Where the build puts the real board picture.
-inline std::filesystem::path RealSheetPath() {
+// Where the build puts the four pictures it draws.
+inline std::filesystem::path BuiltPicturesDir() {
 #ifdef KORVANE_BINARY_DIR
-  return std::filesystem::path(KORVANE_BINARY_DIR) / "pictures" / "KORVANE.OV2";
+  return std::filesystem::path(KORVANE_BINARY_DIR) / "pictures";
 #else
   return {};
 #endif
+}
+
+// Where the build puts the real board picture.
+inline std::filesystem::path RealSheetPath() {
+  const std::filesystem::path dir = BuiltPicturesDir();
+  return dir.empty() ? dir : dir / "KORVANE.OV2";
+}
+
+// Copies the four pictures the build made into the game directory `dir`.
+inline void CopyBuiltPictures(const std::filesystem::path& dir) {
+  for (const std::string_view name : kPictureFileNames)
+    std::filesystem::copy_file(BuiltPicturesDir() / name, dir / name);
 }
 
 // The stand-in board picture, painted straight into page 0.

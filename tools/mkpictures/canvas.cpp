@@ -61,17 +61,7 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Canvas::Text(std::string_view text, int x, int y, int height, int foreground, int background) {
-  switch (height) {
-    case 8:
-      machine_.SelectFont8x8();
-      break;
-    case 14:
-      machine_.SelectFont8x14();
-      break;
-    default:
-      machine_.SelectFont8x16();
-      break;
-  }
+  machine_.SelectFontOfHeight(height);
   machine_.TextAtPixel(text, static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(foreground),
                        static_cast<int16_t>(background));
 }

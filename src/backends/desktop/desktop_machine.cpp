@@ -72,6 +72,7 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
       rate_(start_, std::clamp(options.speed_percent, kMinSpeedPercent, kMaxSpeedPercent)),
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
+  audio_.muted.store(options.muted);  // the game and a replay alike
   if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
   MarkStartup("to the machine");
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.

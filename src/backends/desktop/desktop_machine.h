@@ -71,7 +71,6 @@ class DesktopMachine : public Machine {
   // of day and its mouse, its input at its moments, paced as it was played. Space pauses,
   // + and - change the speed, Esc leaves; the keyboard and the mouse go no further.
   void PlayRecording(const Recording& recording);
-  bool Replaying() const { return replay_ != nullptr; }
   // The program of a replay ended: the last checkpoint is compared, then the last picture
   // stays until the player leaves (Esc ends with 0 when all matched, else 3).
   [[noreturn]] void FinishReplay(int exit_code);
@@ -94,14 +93,13 @@ class DesktopMachine : public Machine {
 
   // The window's size, place and fullscreen state now, for the settings file.
   WindowState LastWindowState() const;
-  void SetMuted(bool muted) { audio_.muted.store(muted); }
 
-  // How fast the game clock runs against the real one, in percent (25..800; 100 is the PC's
+  // How fast the game clock runs against the real one, in percent (kMinSpeedPercent..kMaxSpeedPercent
+  // of the options; 100 is the PC's
   // pace). Everything the game times (waits, animations, the computers' turns, the sound)
   // follows; a change takes effect at once without a jump in game time.
   void SetSpeedPercent(int percent);
   int SpeedPercent() const;
-  static constexpr int kMinSpeedPercent = 25, kMaxSpeedPercent = 800;
 
  protected:
   void SleepUntil(int64_t cycles) override;
@@ -130,7 +128,7 @@ class DesktopMachine : public Machine {
   // and the last picture stays until the player leaves.
   [[noreturn]] void HoldLastPicture();
   void ReplayEnded();
-  bool HandleReplayKey(const SDL_KeyboardEvent& key);
+  void HandleReplayKey(const SDL_KeyboardEvent& key);
   bool ReplayQuiet() const;
   // ---- The clock and the service loop (desktop_machine.cpp) ----
   // `deadline`: the end of the wait the machine is in, which a present must not overshoot.

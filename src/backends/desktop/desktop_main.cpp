@@ -13,9 +13,11 @@
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/desktop_setup.h"
+#include "backends/desktop/pictures_folder.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/replay_files.h"
+#include "platform/game_files.h"
 
 namespace korvane {
 
@@ -24,11 +26,6 @@ namespace {
 #ifndef KORVANE_INSTALL_DATADIR
 #define KORVANE_INSTALL_DATADIR ""
 #endif
-
-std::optional<std::string> ProcessEnv(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-}
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
@@ -97,10 +94,10 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
 
 std::string MissingPicturesText(const std::filesystem::path& game_dir) {
   std::string missing;
-  for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
+  for (const std::string_view name : kPictureFileNames) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(game_dir / name, ec))
-      missing += std::string(missing.empty() ? "" : ", ") + name;
+      missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
   }
   if (missing.empty()) return "";
   std::error_code ec;
@@ -167,7 +164,6 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
   }
-  machine->SetMuted(options.muted);
   // The window's state goes into the settings file when the game ends, however it ends.
   const auto keep_window = [&run](const WindowState& state) {
     try {

@@ -1,22 +1,18 @@
 #include "backends/desktop/desktop_options.h"
 
-#include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 
+#include "platform/strings.h"
+
 namespace korvane {
 
-namespace {
-
-std::optional<int> WholeNumber(const std::string& text, int min, int max) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < min || value > max) return std::nullopt;
-  return value;
+std::optional<int> WholeNumber(std::string_view text, int min, int max) {
+  int64_t value = 0;
+  if (!ReadWholeNumber(text, min, max, value)) return std::nullopt;
+  return static_cast<int>(value);
 }
-
-}  // namespace
 
 int SpeedStep(int percent, int direction) {
   constexpr int kSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
@@ -166,7 +162,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
       out.options.volume = *n;
     } else if (name == "--speed") {
-      const auto n = WholeNumber(value, 25, 400);
+      const auto n = WholeNumber(value, kMinSpeedPercent, kMaxSpeedPercent);
       if (!n) return fail("--speed takes a whole number 25..400 (percent), not '" + value + "'");
       out.options.speed_percent = *n;
     } else if (name == "--palette") {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/presentation_palette.h"
@@ -16,6 +18,9 @@ enum class SpeakerModel { Filtered, Raw };
 // auto: the accelerated renderer where a GPU draws it, SDL's software renderer where OpenGL
 // itself would be drawn in software.
 enum class RendererChoice { Auto, Software, Accelerated };
+
+// The range of --speed and of Ctrl+F11 / Ctrl+F12, in percent of the PC's pace.
+inline constexpr int kMinSpeedPercent = 25, kMaxSpeedPercent = 400;
 
 struct DesktopOptions {
   // Empty: the player's own game directory, ${XDG_DATA_HOME:-~/.local/share}/korvane.
@@ -31,7 +36,7 @@ struct DesktopOptions {
   bool muted = false;                              // start with the sound muted (Ctrl+F8 turns it on)
   // How the window was left last time: it opens there again unless a scale is asked for.
   WindowState last_window;
-  int speed_percent = 100;  // the game clock against the real one, 25..400
+  int speed_percent = 100;  // the game clock against the real one, kMinSpeedPercent..kMaxSpeedPercent
   // Where the game in progress is recorded (empty: last-game.krec in the game directory).
   std::filesystem::path record_file;
   // A recording to play in the window instead of a game (empty: play).
@@ -47,6 +52,10 @@ struct ParsedCommandLine {
 };
 
 // The options start as `start` (the settings file's) and the command line changes them.
+// The whole of `text` as a whole number from `min` to `max`, as the options and the settings
+// file take their numbers; nothing for anything else.
+std::optional<int> WholeNumber(std::string_view text, int min, int max);
+
 ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start = {});
 
 // The usage text listing every option, the automation mode's too.
@@ -55,7 +64,5 @@ std::string UsageText();
 // The speeds Ctrl+F11 and Ctrl+F12 step through, in percent; from a speed between two steps
 // (or beyond the last) the next step in that direction.
 int SpeedStep(int percent, int direction);
-
-constexpr const char* kVersionText = "korvane 1.1";
 
 }  // namespace korvane

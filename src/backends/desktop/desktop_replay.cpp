@@ -57,11 +57,11 @@ DesktopMachine::Clock::time_point DesktopMachine::ReplayTimeOf(int64_t cycles) c
          std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns / replay_->speed));
 }
 
-bool DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
+void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   ReplayState& r = *replay_;
   const SDL_Keycode k = key.keysym.sym;
   if (k == SDLK_ESCAPE) throw MachineStop{r.over ? r.exit_code : 0};
-  if (key.repeat || r.over) return true;
+  if (key.repeat || r.over) return;
   if (k == SDLK_SPACE) {
     SetReplayPace(r.speed, !r.paused);
   } else if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
@@ -69,7 +69,6 @@ bool DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   } else if (k == SDLK_MINUS || k == SDLK_KP_MINUS) {
     SetReplayPace(std::max(r.speed / 2, 1), r.paused);
   }
-  return true;
 }
 
 void DesktopMachine::ReplayEnded() {

@@ -11,11 +11,9 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kPictureFiles[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
-
 bool HasPictures(const std::filesystem::path& dir) {
   std::error_code ec;
-  for (const char* name : kPictureFiles) {
+  for (const std::string_view name : kPictureFileNames) {
     if (!std::filesystem::is_regular_file(dir / name, ec)) return false;
   }
   return true;
@@ -45,7 +43,7 @@ std::optional<std::filesystem::path> ShippedPicturesDir(const std::filesystem::p
 
 bool RefreshPictures(const std::filesystem::path& from, const std::filesystem::path& game_dir, std::string* error) {
   const GameFiles files(game_dir);
-  for (const char* name : kPictureFiles) {
+  for (const std::string_view name : kPictureFileNames) {
     std::error_code ec;
     const auto source = from / name;
     const auto target = game_dir / name;

@@ -47,13 +47,12 @@ std::filesystem::path PicturesFolder(const EnvLookup& env) {
   return std::filesystem::path(home) / "Pictures";
 }
 
-std::filesystem::path PicturesFolder() {
-  return PicturesFolder([](const char* name) -> std::optional<std::string> {
-    const char* v = std::getenv(name);
-    if (!v) return std::nullopt;
-    return std::string(v);
-  });
+std::optional<std::string> ProcessEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
 }
+
+std::filesystem::path PicturesFolder() { return PicturesFolder(ProcessEnv); }
 
 std::filesystem::path NewScreenshotPath(const std::filesystem::path& folder, const std::string& timestamp) {
   const std::string base = "korvane-" + timestamp;

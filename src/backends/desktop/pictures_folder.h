@@ -9,6 +9,8 @@
 namespace korvane {
 
 using EnvLookup = std::function<std::optional<std::string>(const char*)>;
+// The process's own environment, as an EnvLookup.
+std::optional<std::string> ProcessEnv(const char* name);
 
 // $XDG_PICTURES_DIR, else the folder named in the user's user-dirs.dirs, else ~/Pictures.
 std::filesystem::path PicturesFolder(const EnvLookup& env);

@@ -15,6 +15,7 @@
 #include "backends/replay/recording_file.h"
 #include "platform/fonts.h"
 #include "platform/png_writer.h"
+#include "platform/strings.h"
 #include "platform/text_screen.h"
 
 namespace korvane {
@@ -53,12 +54,6 @@ void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels) {
 }
 
 namespace {
-
-std::string TicksText(double ticks) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.2f", ticks);
-  return buffer;
-}
 
 class Driver {
  public:
@@ -302,7 +297,7 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
     if (!animation->Ready()) return finish(RunEnd::BadOutput, 2, animation->Error());
   }
   std::unique_ptr<Recorder> recorder;
-  if (options.record || !options.record_to.empty()) recorder = std::make_unique<Recorder>(machine, "korvane 1.1");
+  if (options.record || !options.record_to.empty()) recorder = std::make_unique<Recorder>(machine, kVersionText);
   std::ofstream sound_log;
   StartSoundLog(options, machine, sound_log);
   RunEnd end = RunEnd::ScriptEnded;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/strings.h"
 #include "platform/types.h"
 
 namespace korvane {
@@ -87,30 +88,7 @@ std::optional<Keystroke> KeyFromName(std::string_view name) {
 
 // ---- The script ------------------------------------------------------------------------------
 
-namespace {
-
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
-    if (j > i) words.push_back(text.substr(i, j - i));
-    i = j;
-  }
-  return words;
-}
-
-}  // namespace
-
-bool ReadWholeNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value) {
-  int64_t v = 0;
-  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (err != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
-  value = v;
-  return true;
-}
+namespace {}  // namespace
 
 namespace {
 

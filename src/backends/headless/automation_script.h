@@ -40,8 +40,4 @@ ParsedScript ParseScript(std::string_view text);
 // with the PC's character and scan code. Names are read in any case; characters keep theirs.
 std::optional<Keystroke> KeyFromName(std::string_view name);
 
-// The whole of `text` as a whole number from `lo` to `hi`; false (and `value` left alone) for
-// anything else. The script's numbers and the command line's are read alike.
-bool ReadWholeNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value);
-
 }  // namespace korvane

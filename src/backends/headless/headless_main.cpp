@@ -61,7 +61,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   }
   std::optional<Recording> recording;
   if (!cl.replay_file.empty()) {
-    const LoadedRecording loaded = LoadRecording(cl.replay_file);
+    LoadedRecording loaded = LoadRecording(cl.replay_file);
     if (!loaded.recording) {
       std::fprintf(stderr, "korvane: %s\n", loaded.error.c_str());
       return 2;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backends/headless/automation_script.h"
+#include "platform/strings.h"
 #include "platform/types.h"
 
 namespace korvane {

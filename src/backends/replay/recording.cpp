@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/strings.h"
+
 namespace korvane {
 
 namespace {
@@ -48,25 +50,9 @@ void AppendInput(std::string& out, const InputEvent& e) {
 }
 
 // Splits a line at blanks.
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
+// A number of a recording: at most 20 characters, so no padding hides a huge one.
 bool ReadNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  int64_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
-  value = v;
-  return true;
+  return text.size() <= 20 && ReadWholeNumber(text, lo, hi, value);
 }
 
 int HexDigit(char c) {

@@ -1,18 +1,11 @@
 #include "backends/replay/recording_player.h"
 
-#include <cstdio>
-
 #include "backends/replay/checkpoint.h"
+#include "platform/strings.h"
 
 namespace korvane {
 
 namespace {
-
-std::string TickText(int64_t cycles) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(cycles) / kCyclesPerTick);
-  return buffer;
-}
 
 const char* CheckWords(CheckKind kind) {
   switch (kind) {
@@ -40,8 +33,8 @@ int64_t RecordingPlayer::RecordedEndCycles(const Recording& recording) {
 
 void RecordingPlayer::Diverge(Machine& m, const std::string& why) {
   status_ = Status::Diverged;
-  message_ =
-      "replay diverged at tick " + TickText(m.NowCycles()) + " (checkpoint " + std::to_string(matched_ + 1) + ")";
+  message_ = "replay diverged at tick " + TicksText(static_cast<double>(m.NowCycles()) / kCyclesPerTick) +
+             " (checkpoint " + std::to_string(matched_ + 1) + ")";
   reason_ = why;
 }
 
@@ -49,7 +42,8 @@ void RecordingPlayer::UsedUp(Machine& m) {
   if (recording_.cut) {
     status_ = Status::Cut;
     message_ = "replay ended early: the recording was cut off after line " + std::to_string(recording_.last_line) +
-               ", at tick " + TickText(m.NowCycles()) + "; " + std::to_string(matched_) + " checkpoints matched";
+               ", at tick " + TicksText(static_cast<double>(m.NowCycles()) / kCyclesPerTick) + "; " +
+               std::to_string(matched_) + " checkpoints matched";
   } else {
     status_ = Status::Matched;
     message_ = "replay matched " + std::to_string(matched_) + " checkpoints";

@@ -1,4 +1,5 @@
 #include "backends/replay/replay_files.h"
+#include "platform/game_files.h"
 
 #include <stdlib.h>
 
@@ -10,8 +11,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr std::string_view kPictureFiles[] = {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"};
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -32,7 +31,7 @@ ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const Record
     return;
   }
   dir_ = pattern;
-  for (const std::string_view name : kPictureFiles) {
+  for (const std::string_view name : kPictureFileNames) {
     const auto from = pictures_dir / std::string(name);
     // A missing picture stays missing: the game says so, as it did when recorded.
     if (std::filesystem::is_regular_file(from, ec)) {

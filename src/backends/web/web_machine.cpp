@@ -9,7 +9,7 @@
 
 namespace korvane {
 
-// The page's side (web/korvane.js): Module.korvanePage. The bodies are JavaScript, which the
+// The page's side (web/page.js): Module.korvanePage. The bodies are JavaScript, which the
 // C++ formatter must not touch.
 // clang-format off
 EM_ASYNC_JS(void, korvane_js_wait, (double ms), { await Module.korvanePage.wait(ms); });

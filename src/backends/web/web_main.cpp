@@ -1,5 +1,5 @@
 // KORVANE in a web page: the game on the browser machine, its directory in the browser's
-// persistent store. The page (web/korvane.js) reports its events through the functions below.
+// persistent store. The page (web/page.js) reports its events through the functions below.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
+#include "platform/pacing_sequence.h"
 
 namespace {
 
@@ -37,40 +38,19 @@ EM_JS(void, korvane_js_ended, (int code), { Module.korvanePage.ended(code); });
 int RunPacing(korvane::WebMachine& m, int seconds) {
   using korvane::kCyclesPerTick;
   m.SetGraphicsMode();
-  static constexpr int16_t kPattern[] = {1, 2, 3, 1, 5, -1, 4, 9, 1, 1, 2, 7, -1, 3};  // -1: a second
-  m.WaitTicks(1);
-  int64_t tick = m.NowCycles() / kCyclesPerTick;
-  const int64_t first_tick = tick;
-  const int64_t last_tick = first_tick + static_cast<int64_t>(seconds * korvane::kTicksPerSecond);
   double worst_ms = 0, sum_ms = 0;
-  int waits = 0, slips = 0, over_a_frame = 0;
-  for (size_t i = 0; tick < last_tick; ++i) {
-    const int16_t n = kPattern[i % std::size(kPattern)];
-    if (n < 0) {
-      m.WaitSeconds(1);
-      tick += 18;
-    } else {
-      m.WaitTicks(n);
-      tick += n;
-    }
+  int over_a_frame = 0;
+  const korvane::PacingRun run = korvane::RunPacingSequence(m, seconds, [&](int, int16_t, int64_t tick) {
     const double late_ms = static_cast<double>(m.NowCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
-    if (m.NowCycles() / kCyclesPerTick != tick) {
-      ++slips;
-      tick = m.NowCycles() / kCyclesPerTick;
-    }
     worst_ms = std::max(worst_ms, late_ms);
     if (late_ms > 1000.0 / korvane::kFramesPerSecond) ++over_a_frame;
     sum_ms += late_ms;
-    ++waits;
-    const int x = static_cast<int>((tick - first_tick) % 640);
-    m.FillRect(x, 340, x, 349, 14);
-    for (int k = 0; k < 5; ++k) m.PollInput(0);
-  }
+  });
   std::printf(
       "pacing: %d waits over %.1f s; worst %.3f ms after its tick, mean %.3f ms; %d over a display frame; "
       "%d slipped a tick\n",
-      waits, static_cast<double>(tick - first_tick) / korvane::kTicksPerSecond, worst_ms, sum_ms / std::max(1, waits),
-      over_a_frame, slips);
+      run.waits, static_cast<double>(run.ticks) / korvane::kTicksPerSecond, worst_ms, sum_ms / std::max(1, run.waits),
+      over_a_frame, run.slips);
   return 0;
 }
 
