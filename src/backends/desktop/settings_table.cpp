@@ -1,6 +1,5 @@
 #include "backends/desktop/settings_table.h"
 
-#include <iterator>
 #include <type_traits>
 
 #include "platform/presentation_palette.h"
@@ -9,24 +8,16 @@ namespace korvane {
 
 namespace {
 
-// The value of an option or of a window field as the table's number, and back.
-template <auto Member>
-int GetOption(const Settings& s) {
-  return static_cast<int>(s.options.*Member);
+// The value of an option (Part: the options) or of the window's state as the table's number,
+// and back.
+template <auto Part, auto Member>
+int Get(const Settings& s) {
+  return static_cast<int>((s.*Part).*Member);
 }
-template <auto Member>
-void SetOption(Settings& s, int value) {
-  using T = std::remove_reference_t<decltype(s.options.*Member)>;
-  s.options.*Member = static_cast<T>(value);
-}
-template <auto Member>
-int GetWindow(const Settings& s) {
-  return static_cast<int>(s.window.*Member);
-}
-template <auto Member>
-void SetWindow(Settings& s, int value) {
-  using T = std::remove_reference_t<decltype(s.window.*Member)>;
-  s.window.*Member = static_cast<T>(value);
+template <auto Part, auto Member>
+void Set(Settings& s, int value) {
+  auto& field = (s.*Part).*Member;
+  field = static_cast<std::remove_reference_t<decltype(field)>>(value);
 }
 
 template <typename E>
@@ -46,167 +37,110 @@ const SettingWord kPaletteWords[] = {{PaletteName(PaletteChoice::Classic), V(Pal
 constexpr SettingWord kRendererWords[] = {{"auto", V(RendererChoice::Auto)},
                                           {"software", V(RendererChoice::Software)},
                                           {"accelerated", V(RendererChoice::Accelerated)}};
-constexpr SettingWord kYesNo[] = {{"yes", 1},  {"no", 0},    {"true", 1}, {"false", 0},
-                                  {"on", 1},   {"off", 0},   {"1", 1},    {"0", 0}};
+constexpr SettingWord kYesNo[] = {{"yes", 1}, {"no", 0},  {"true", 1}, {"false", 0},
+                                  {"on", 1},  {"off", 0}, {"1", 1},    {"0", 0}};
 
 bool Sized(const WindowState& w) { return w.sized; }
 bool Placed(const WindowState& w) { return w.placed; }
 
+// The kinds of setting: what each takes.
+Setting Words(std::span<const SettingWord> words) { return {.kind = SettingKind::Words, .words = words}; }
+Setting Number(int min, int max, std::string_view value_name, std::string_view zero_word = {}) {
+  return {.kind = SettingKind::Number, .min = min, .max = max, .zero_word = zero_word, .value_name = value_name};
+}
+Setting Switch(int option_sets) { return {.kind = SettingKind::Switch, .option_sets = option_sets}; }
+Setting Path(std::filesystem::path DesktopOptions::*path, std::string_view value_name, std::string_view needs) {
+  return {.kind = SettingKind::Path, .value_name = value_name, .needs = needs, .path = path};
+}
+Setting Does(SettingKind kind) { return {.kind = kind}; }
+
+// A setting of the command line alone, or of the command line and the file, kept in the
+// option `Member`.
+Setting CommandLine(std::string_view option, Setting s, std::string_view help) {
+  s.option = option;
+  s.help = help;
+  return s;
+}
+template <auto Member>
+Setting CommandLine(std::string_view option, Setting s, std::string_view help) {
+  s = CommandLine(option, s, help);
+  s.get = Get<&Settings::options, Member>;
+  s.set = Set<&Settings::options, Member>;
+  return s;
+}
+template <auto Member>
+Setting Both(std::string_view option, std::string_view key, Setting s, std::string_view help,
+             std::string_view comment) {
+  s = CommandLine<Member>(option, s, help);
+  s.key = key;
+  s.comment = comment;
+  return s;
+}
+// A line of the window as it was left, written only when it is known.
+template <auto Member>
+Setting Window(std::string_view key, Setting s, bool (*known)(const WindowState&) = nullptr) {
+  s.key = key;
+  s.window = true;
+  s.known = known;
+  s.get = Get<&Settings::window, Member>;
+  s.set = Set<&Settings::window, Member>;
+  return s;
+}
+
+using O = DesktopOptions;
+using W = WindowState;
+
 // In the order --help lists them and the file is written.
 const Setting kSettings[] = {
-    {.option = "--dir",
-     .kind = SettingKind::Path,
-     .value_name = "DIR",
-     .needs = "a directory",
-     .help = "game directory with the pictures, scores and saved game\n"
-             "(default: ~/.local/share/korvane, or $XDG_DATA_HOME/korvane)",
-     .path = &DesktopOptions::game_dir},
-    {.option = "--aspect",
-     .key = "aspect",
-     .kind = SettingKind::Words,
-     .words = kAspectWords,
-     .help = "picture shape: as on the 4:3 monitor (default) or square pixels",
-     .comment = "The picture's shape: 4:3 (as on the monitor the game was made for) or square pixels.",
-     .get = GetOption<&DesktopOptions::aspect>,
-     .set = SetOption<&DesktopOptions::aspect>},
-    {.option = "--scale",
-     .key = "scale",
-     .kind = SettingKind::Number,
-     .min = 1,
-     .max = 16,
-     .zero_word = "auto",
-     .value_name = "N",
-     .help = "open the window at N times 640 x 480 (default: the largest\n"
-             "whole N that fits the desktop)",
-     .comment = "The window's size when it opens: auto (the size it was left at, else the largest\n"
-                "N x 640 x 480 that fits the desktop) or N x 640 x 480 for N = 1..16.",
-     .get = GetOption<&DesktopOptions::scale>,
-     .set = SetOption<&DesktopOptions::scale>},
-    {.option = "--fullscreen",
-     .key = "fullscreen",
-     .kind = SettingKind::Switch,
-     .help = "start in fullscreen",
-     .comment = "Always start in fullscreen: yes or no.",
-     .get = GetOption<&DesktopOptions::fullscreen>,
-     .set = SetOption<&DesktopOptions::fullscreen>},
-    {.option = "--no-mouse",
-     .key = "mouse",
-     .kind = SettingKind::Switch,
-     .option_sets = 0,
-     .help = "play with the keyboard only",
-     .comment = "Play with the mouse: yes, or no for the keyboard only.",
-     .get = GetOption<&DesktopOptions::mouse>,
-     .set = SetOption<&DesktopOptions::mouse>},
-    {.option = "--speaker",
-     .key = "speaker",
-     .kind = SettingKind::Words,
-     .words = kSpeakerWords,
-     .help = "speaker sound softened like a real speaker (default) or raw",
-     .comment = "The speaker: filtered (softened as a real one sounds) or raw (the bare square wave).",
-     .get = GetOption<&DesktopOptions::speaker>,
-     .set = SetOption<&DesktopOptions::speaker>},
-    {.option = "--volume",
-     .key = "volume",
-     .kind = SettingKind::Number,
-     .min = 0,
-     .max = 100,
-     .value_name = "N",
-     .help = "sound volume 0..100 (default 50)",
-     .comment = "The sound's volume, 0..100 (0 opens no sound device at all).",
-     .get = GetOption<&DesktopOptions::volume>,
-     .set = SetOption<&DesktopOptions::volume>},
-    {.option = "--palette",
-     .key = "palette",
-     .kind = SettingKind::Words,
-     .words = kPaletteWords,
-     .help = "the colours: the EGA's own (default), or a set in which BLUE,\n"
-             "RED and GREEN stay far apart for colour-blind eyes",
-     .comment = "The colours: classic or contrast.",
-     .get = GetOption<&DesktopOptions::palette>,
-     .set = SetOption<&DesktopOptions::palette>},
-    {.option = "--renderer",
-     .key = "renderer",
-     .kind = SettingKind::Words,
-     .words = kRendererWords,
-     .help = "how the picture is drawn: auto (default) uses the GPU where\n"
-             "there is one and SDL's software renderer where there is none",
-     .comment = "How the picture is drawn: auto (the GPU where there is one, SDL's software renderer\n"
-                "where OpenGL would be drawn in software), software or accelerated.",
-     .get = GetOption<&DesktopOptions::renderer>,
-     .set = SetOption<&DesktopOptions::renderer>},
-    {.option = "--mute",
-     .key = "mute",
-     .kind = SettingKind::Switch,
-     .help = "start with the sound muted",
-     .comment = "Start with the sound muted (Ctrl+F8 turns it on and off): yes or no.",
-     .get = GetOption<&DesktopOptions::muted>,
-     .set = SetOption<&DesktopOptions::muted>},
-    {.option = "--no-config",
-     .kind = SettingKind::NoConfig,
-     .help = "neither read nor write the settings file\n"
-             "(~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)"},
-    {.option = "--speed",
-     .kind = SettingKind::Number,
-     .min = kMinSpeedPercent,
-     .max = kMaxSpeedPercent,
-     .value_name = "PERCENT",
-     .help = "run the game at 25..400 percent of its pace (default 100)",
-     .get = GetOption<&DesktopOptions::speed_percent>,
-     .set = SetOption<&DesktopOptions::speed_percent>},
-    {.option = "--record",
-     .kind = SettingKind::Path,
-     .value_name = "FILE",
-     .needs = "a file",
-     .help = "record the game to FILE (default: last-game.krec in the game\n"
-             "directory; every game is recorded)",
-     .path = &DesktopOptions::record_file},
-    {.option = "--replay",
-     .kind = SettingKind::Path,
-     .value_name = "FILE",
-     .needs = "a recording",
-     .help = "watch a recording: Space pauses, + and - change the speed\n"
-             "(1x 2x 4x 8x), Esc leaves",
-     .path = &DesktopOptions::replay_file},
-    {.option = "--help", .kind = SettingKind::Help, .help = "show this help and leave"},
-    {.option = "--version", .kind = SettingKind::Version, .help = "show the version and leave"},
-    // The window as it was left.
-    {.key = "window-width",
-     .kind = SettingKind::Number,
-     .min = 320,
-     .max = 16384,
-     .window = true,
-     .known = Sized,
-     .get = GetWindow<&WindowState::width>,
-     .set = SetWindow<&WindowState::width>},
-    {.key = "window-height",
-     .kind = SettingKind::Number,
-     .min = 240,
-     .max = 16384,
-     .window = true,
-     .known = Sized,
-     .get = GetWindow<&WindowState::height>,
-     .set = SetWindow<&WindowState::height>},
-    {.key = "window-x",
-     .kind = SettingKind::Number,
-     .min = -65536,
-     .max = 65536,
-     .window = true,
-     .known = Placed,
-     .get = GetWindow<&WindowState::x>,
-     .set = SetWindow<&WindowState::x>},
-    {.key = "window-y",
-     .kind = SettingKind::Number,
-     .min = -65536,
-     .max = 65536,
-     .window = true,
-     .known = Placed,
-     .get = GetWindow<&WindowState::y>,
-     .set = SetWindow<&WindowState::y>},
-    {.key = "window-fullscreen",
-     .kind = SettingKind::Switch,
-     .window = true,
-     .get = GetWindow<&WindowState::fullscreen>,
-     .set = SetWindow<&WindowState::fullscreen>},
+    CommandLine("--dir", Path(&O::game_dir, "DIR", "a directory"),
+                "game directory with the pictures, scores and saved game\n"
+                "(default: ~/.local/share/korvane, or $XDG_DATA_HOME/korvane)"),
+    Both<&O::aspect>("--aspect", "aspect", Words(kAspectWords),
+                     "picture shape: as on the 4:3 monitor (default) or square pixels",
+                     "The picture's shape: 4:3 (as on the monitor the game was made for) or square pixels."),
+    Both<&O::scale>("--scale", "scale", Number(1, 16, "N", "auto"),
+                    "open the window at N times 640 x 480 (default: the largest\n"
+                    "whole N that fits the desktop)",
+                    "The window's size when it opens: auto (the size it was left at, else the largest\n"
+                    "N x 640 x 480 that fits the desktop) or N x 640 x 480 for N = 1..16."),
+    Both<&O::fullscreen>("--fullscreen", "fullscreen", Switch(1), "start in fullscreen",
+                         "Always start in fullscreen: yes or no."),
+    Both<&O::mouse>("--no-mouse", "mouse", Switch(0), "play with the keyboard only",
+                    "Play with the mouse: yes, or no for the keyboard only."),
+    Both<&O::speaker>("--speaker", "speaker", Words(kSpeakerWords),
+                      "speaker sound softened like a real speaker (default) or raw",
+                      "The speaker: filtered (softened as a real one sounds) or raw (the bare square wave)."),
+    Both<&O::volume>("--volume", "volume", Number(0, 100, "N"), "sound volume 0..100 (default 50)",
+                     "The sound's volume, 0..100 (0 opens no sound device at all)."),
+    Both<&O::palette>("--palette", "palette", Words(kPaletteWords),
+                      "the colours: the EGA's own (default), or a set in which BLUE,\n"
+                      "RED and GREEN stay far apart for colour-blind eyes",
+                      "The colours: classic or contrast."),
+    Both<&O::renderer>("--renderer", "renderer", Words(kRendererWords),
+                       "how the picture is drawn: auto (default) uses the GPU where\n"
+                       "there is one and SDL's software renderer where there is none",
+                       "How the picture is drawn: auto (the GPU where there is one, SDL's software renderer\n"
+                       "where OpenGL would be drawn in software), software or accelerated."),
+    Both<&O::muted>("--mute", "mute", Switch(1), "start with the sound muted",
+                    "Start with the sound muted (Ctrl+F8 turns it on and off): yes or no."),
+    CommandLine("--no-config", Does(SettingKind::NoConfig),
+                "neither read nor write the settings file\n"
+                "(~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)"),
+    CommandLine<&O::speed_percent>("--speed", Number(kMinSpeedPercent, kMaxSpeedPercent, "PERCENT"),
+                                   "run the game at 25..400 percent of its pace (default 100)"),
+    CommandLine("--record", Path(&O::record_file, "FILE", "a file"),
+                "record the game to FILE (default: last-game.krec in the game\n"
+                "directory; every game is recorded)"),
+    CommandLine("--replay", Path(&O::replay_file, "FILE", "a recording"),
+                "watch a recording: Space pauses, + and - change the speed\n"
+                "(1x 2x 4x 8x), Esc leaves"),
+    CommandLine("--help", Does(SettingKind::Help), "show this help and leave"),
+    CommandLine("--version", Does(SettingKind::Version), "show the version and leave"),
+    Window<&W::width>("window-width", Number(320, 16384, ""), Sized),
+    Window<&W::height>("window-height", Number(240, 16384, ""), Sized),
+    Window<&W::x>("window-x", Number(-65536, 65536, ""), Placed),
+    Window<&W::y>("window-y", Number(-65536, 65536, ""), Placed),
+    Window<&W::fullscreen>("window-fullscreen", Switch(1)),
 };
 
 std::span<const SettingWord> WordsOf(const Setting& setting) {
