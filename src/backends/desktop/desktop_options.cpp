@@ -39,7 +39,8 @@ std::string OptionsText() {
     std::string head = "  " + std::string(s.option);
     if (s.kind == SettingKind::Words) {
       std::string words;
-      for (const std::string_view w : SettingShownWords(s)) words += std::string(words.empty() ? "" : "|") + std::string(w);
+      for (const std::string_view w : SettingShownWords(s))
+        words += std::string(words.empty() ? "" : "|") + std::string(w);
       head += " " + words;
     } else if (!s.value_name.empty()) {
       head += " " + std::string(s.value_name);

@@ -571,10 +571,11 @@ TEST(SettingsTable, TheCommandLineAndTheFileTakeTheSameWords) {
     EXPECT_TRUE(c.holds(file.settings.options));
   }
   // A switch: an option without a value, yes or no (and their like) in the file.
-  for (const auto& [word, on] : {std::pair{"yes", true}, {"on", true}, {"true", true}, {"1", true}, {"no", false},
-                                 {"off", false}, {"false", false}, {"0", false}}) {
-    EXPECT_EQ(ParseSettings(std::string("mute = ") + word).settings.options.muted, on) << word;
-    EXPECT_EQ(ParseSettings(std::string("mouse = ") + word).settings.options.mouse, on) << word;
+  for (const bool on : {true, false}) {
+    for (const char* word : on ? std::vector{"yes", "on", "true", "1"} : std::vector{"no", "off", "false", "0"}) {
+      EXPECT_EQ(ParseSettings(std::string("mute = ") + word).settings.options.muted, on) << word;
+      EXPECT_EQ(ParseSettings(std::string("mouse = ") + word).settings.options.mouse, on) << word;
+    }
   }
   EXPECT_FALSE(ParseDesktopCommandLine({"--no-mouse"}).options.mouse);
   // Both name what they take.
