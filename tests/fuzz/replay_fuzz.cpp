@@ -1,8 +1,6 @@
 // A recording of any text played on the headless machine, the game following it: it matches,
 // diverges, is cut or ends as damaged, always within the time limit, and the game directory
 // it was played from is exactly as it was.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -10,7 +8,6 @@
 #include "backends/replay/recording.h"
 #include "fuzz_support.h"
 #include "game/program_start.h"
-#include "platform/game_files.h"
 #include "support/played_files.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +17,7 @@ namespace {
 // The player's game directory: the pictures, a score board and a saved game of their own.
 const fs::path& GameDir() {
   static const fs::path dir = [] {
-    const fs::path path = fs::temp_directory_path() / ("korvane-fuzz-replay-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    for (const std::string_view name : korvane::kPictureFileNames) {
-      fs::copy_file(fs::path(KORVANE_PICTURE_DIR) / name, path / name, fs::copy_options::overwrite_existing);
-    }
+    const fs::path path = korvane::fuzz::GameDirWithPictures("replay-", KORVANE_PICTURE_DIR);
     std::ofstream(path / "KORVANE.SCR", std::ios::binary) << "the player's own\r\n";
     std::ofstream(path / "KORVANE.SAV", std::ios::binary) << " 3 \r\n";
     return path;
