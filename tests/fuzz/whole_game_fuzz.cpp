@@ -2,7 +2,6 @@
 // bytes, then a player who presses anything. No crash, no hang, and afterwards the files are in
 // their exact formats with nothing left at a temporary name.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,14 +19,7 @@ namespace {
 
 // The game directory of every run: the picture files, and what the input brings.
 const fs::path& GameDir() {
-  static const fs::path dir = [] {
-    const fs::path path = fs::temp_directory_path() / ("korvane-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(path);
-    for (const std::string_view name : korvane::kPictureFileNames) {
-      fs::copy_file(fs::path(KORVANE_PICTURE_DIR) / name, path / name, fs::copy_options::overwrite_existing);
-    }
-    return path;
-  }();
+  static const fs::path dir = korvane::fuzz::GameDirWithPictures("", KORVANE_PICTURE_DIR);
   return dir;
 }
 

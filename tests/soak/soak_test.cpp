@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "backends/headless/automation_driver.h"
 #include "game/program_start.h"
@@ -21,6 +24,9 @@ namespace korvane::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Enough games for some to reach the score board in every run of the suite.
+constexpr int kSuiteGames = 100;
 
 int FromEnvironment(const char* name, int otherwise) {
   const char* value = std::getenv(name);
@@ -50,8 +56,18 @@ void Furnish(const fs::path& dir, std::mt19937& rng) {
   if (rng() % 4 == 0) put("NOMOUSE", "");
 }
 
+// The README tells a contributor how long the suite's soak is, beside the command for a long one.
+TEST(Soak, TheReadmeSaysHowManyGamesTheSuitePlays) {
+  std::ifstream in(fs::path(KORVANE_SOURCE_DIR) / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr std::string_view kSays = "(the suite plays ";
+  const size_t at = readme.find(kSays);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(std::atoi(readme.c_str() + at + kSays.size()), kSuiteGames);
+}
+
 TEST(Soak, RandomPlayersLeaveTheFilesWhole) {
-  const int games = FromEnvironment("KORVANE_SOAK_GAMES", 100);
+  const int games = FromEnvironment("KORVANE_SOAK_GAMES", kSuiteGames);
   const int first = FromEnvironment("KORVANE_SOAK_FIRST_SEED", 1);
   int quits = 0, counted = 0, saved = 0;
   for (int seed = first; seed < first + games; ++seed) {

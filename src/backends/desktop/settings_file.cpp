@@ -242,6 +242,12 @@ WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState&
     const auto resolved = std::filesystem::canonical(path, ec);
     if (!ec) target = resolved;
   }
+  // The player's read-only mark says to keep the file as it is: a replace would lose it.
+  if (old_text && (std::filesystem::status(target, ec).permissions() & std::filesystem::perms::owner_write) ==
+                      std::filesystem::perms::none) {
+    if (error) *error = target.string() + " is read-only";
+    return false;
+  }
   const std::filesystem::path dir = target.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) {

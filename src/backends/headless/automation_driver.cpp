@@ -2,6 +2,7 @@
 // snapshots, the sound log, and the line that says how the run ended.
 #include "backends/headless/automation_driver.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -283,7 +284,9 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
     if (!result.replay_files->Ready()) return finish(RunEnd::BadOutput, 2, result.replay_files->Error());
     HeadlessOptions machine_options = options.machine;
     // The time limit counts from where the recording ends.
-    machine_options.max_ticks += RecordingPlayer::RecordedEndCycles(*options.replay) / kCyclesPerTick + 1;
+    const int64_t recorded_ticks = RecordingPlayer::RecordedEndCycles(*options.replay) / kCyclesPerTick + 1;
+    machine_options.max_ticks =
+        machine_options.max_ticks > INT64_MAX - recorded_ticks ? INT64_MAX : machine_options.max_ticks + recorded_ticks;
     auto machine = std::make_unique<ReplayMachine>(result.replay_files->Dir(), machine_options, *options.replay);
     replay = machine.get();
     result.machine = std::move(machine);

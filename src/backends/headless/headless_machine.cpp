@@ -1,5 +1,8 @@
 #include "backends/headless/headless_machine.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace korvane {
 
 HeadlessMachine::HeadlessMachine(std::filesystem::path game_dir, HeadlessOptions options)
@@ -30,7 +33,9 @@ void HeadlessMachine::StopOnSignal() {
 
 void HeadlessMachine::AdvanceTo(int64_t cycles) {
   CheckStopSignal();
-  const int64_t limit = options_.max_ticks * kCyclesPerTick;
+  // A limit past what the clock can count is no limit at all.
+  const int64_t limit =
+      options_.max_ticks > INT64_MAX / kCyclesPerTick ? INT64_MAX : options_.max_ticks * kCyclesPerTick;
   while (now_cycles_ < cycles) {
     int64_t next = cycles;
     const bool alarm = alarm_cycles_ > now_cycles_ && alarm_cycles_ <= next;

@@ -49,7 +49,6 @@ void AppendInput(std::string& out, const InputEvent& e) {
   out += buffer;
 }
 
-// Splits a line at blanks.
 // A number of a recording: at most 20 characters, so no padding hides a huge one.
 bool ReadNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& value) {
   return text.size() <= 20 && ReadWholeNumber(text, lo, hi, value);
@@ -144,8 +143,9 @@ ParsedRecording ParseRecording(std::string_view text) {
       const auto u = static_cast<unsigned char>(c);
       if (u < 0x20 || u >= 0x7f) return fail("not text: this is no KORVANE recording");
     }
-    if (expect != Expect::Magic && (line.empty() || line.front() == '#')) continue;
     const auto w = Words(line);
+    // Lines of blanks only are empty lines too.
+    if (expect != Expect::Magic && (w.empty() || line.front() == '#')) continue;
     auto bad = [&](std::string_view what) {
       return fail("bad " + std::string(what) + " record: " + std::string(line));
     };
@@ -166,7 +166,9 @@ ParsedRecording ParseRecording(std::string_view text) {
       }
       case Expect::Program:
         if (w.size() < 2 || w[0] != "program") return fail("the program line is missing");
-        recording.start.program = std::string(line.substr(line.find(w[1])));
+        // The name is all of the line after the word and its blank, blanks of its own kept.
+        recording.start.program =
+            std::string(line.substr(static_cast<size_t>(w[0].data() - line.data()) + w[0].size() + 1));
         expect = Expect::Mouse;
         continue;
       case Expect::Mouse:

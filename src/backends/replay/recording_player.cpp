@@ -105,9 +105,22 @@ std::optional<RecordingPlayer::Step> RecordingPlayer::NextStep(Machine& m, bool 
   }
   Step step;
   const int64_t now = m.NowCycles();
+  if ((poll && e.cycles > kLatestCycles - now) || (!poll && e.cycles > kLatestCycles)) {
+    Diverge(m, "the recording is damaged: its clock goes past the latest a game can reach" + LineText(e));
+    return std::nullopt;
+  }
   step.clock_after = poll ? now + e.cycles : e.cycles < 0 ? deadline_cycles : e.cycles;
   if (step.clock_after < now) {
     Diverge(m, "the recorded clock goes back" + LineText(e));
+    return std::nullopt;
+  }
+  if (step.clock_after > now) {
+    still_steps_ = 0;
+  } else if (still_steps_++ == 0) {
+    still_from_entry_ = next_;
+  } else if (still_steps_ > kMostStillSteps) {
+    Diverge(m, "the recording is damaged: more than " + std::to_string(kMostStillSteps) +
+                   " steps in a row let no time pass" + LineText(entries[still_from_entry_]));
     return std::nullopt;
   }
   if (++done_in_run_ == e.count) {

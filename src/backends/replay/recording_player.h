@@ -47,6 +47,13 @@ class RecordingPlayer {
   std::string Reason() const { return reason_; }
   // The clock of the last recorded step, in cycles, for a replay's pace and time limit.
   static int64_t RecordedEndCycles(const Recording& recording);
+  // A game lets time pass between its polls, and between its waits but for a rare few (a
+  // tune of no length): a longer run of steps where the clock stands still is a damaged file,
+  // which would otherwise hold the replay where no time limit is ever reached.
+  static constexpr int64_t kMostStillSteps = 10000;
+  // The latest clock a replay goes to, some seven years of play: the clock's sums (display
+  // lines, frames, the window's pace) hold up to it, and no recording gets near.
+  static constexpr int64_t kLatestCycles = int64_t{1} << 48;
 
  private:
   void Diverge(Machine& m, const std::string& why);
@@ -57,6 +64,9 @@ class RecordingPlayer {
   const Recording& recording_;
   size_t next_ = 0;
   int64_t done_in_run_ = 0;  // steps of the entry at `next_` already played
+  // The steps just played that let no time pass, and the entry the first of them came from.
+  int64_t still_steps_ = 0;
+  size_t still_from_entry_ = 0;
   Status status_ = Status::Playing;
   int matched_ = 0;
   std::string message_;

@@ -318,6 +318,36 @@ TEST_F(PlayerHome, AReadOnlyConfigFolderCostsOneLineAndTheGamePlays) {
   EXPECT_FALSE(fs::exists(ConfigFile().string() + ".new"));
 }
 
+TEST_F(PlayerHome, AReadOnlyFileIsLeftAsItIsWithOneLine) {
+  const std::string mine = "volume = 20\n";
+  WriteAll(ConfigFile(), mine);
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(ConfigFile(), read_only);
+  const fs::path linked = root_ / "home" / "linked.conf";  // the same, reached through a link
+  WriteAll(linked, mine);
+  fs::permissions(linked, read_only);
+  for (const bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "through a link" : "the file itself");
+    if (through_link) {
+      fs::remove(ConfigFile());
+      fs::create_symlink(linked, ConfigFile());
+    }
+    said_.clear();
+    const DesktopRun run = Start({});
+    EXPECT_EQ(run.command_line.options.volume, 20);
+    Leave(run, Window(800, 600, 1, 2));
+    const fs::path file = through_link ? linked : ConfigFile();
+    EXPECT_EQ(ReadAll(file), mine);
+    EXPECT_EQ(fs::status(file).permissions(), read_only);
+    EXPECT_EQ(fs::is_symlink(ConfigFile()), through_link);
+    const auto lines = SaidLines();
+    ASSERT_EQ(lines.size(), 1u) << said_;
+    EXPECT_NE(lines[0].find("the window's size and place were not kept"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("read-only"), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(file.string() + ".new"));
+  }
+}
+
 TEST_F(PlayerHome, AFileThatCannotBeReadIsNamedAndNeverReplaced) {
   fs::create_directories(ConfigFile());  // a directory where the file should be
   const DesktopRun run = Start({});

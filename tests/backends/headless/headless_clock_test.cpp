@@ -2,6 +2,7 @@
 // long wait, and the time limit.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "backends/headless/headless_machine.h"
@@ -61,6 +62,22 @@ TEST(HeadlessClock, StopsAtTheTimeLimit) {
   }
   EXPECT_TRUE(m.TimeLimitReached());
   EXPECT_EQ(m.NowCycles(), 50 * kCyclesPerTick);
+}
+
+// The command line takes up to INT64_MAX / kCyclesPerTick ticks, and a replay adds the
+// recording's own length to that: a limit that large is as good as none, never a wrapped one.
+TEST(HeadlessClock, ALimitTooLargeToCountInCyclesIsNoLimit) {
+  for (const int64_t max_ticks :
+       {INT64_MAX / kCyclesPerTick, INT64_MAX / kCyclesPerTick + 1, int64_t{1} << 60, INT64_MAX}) {
+    SCOPED_TRACE(max_ticks);
+    HeadlessOptions options;
+    options.max_ticks = max_ticks;
+    HeadlessMachine m(".", options);
+    m.WaitSeconds(100);
+    for (int i = 0; i < 1000; ++i) m.PollInput(0);
+    EXPECT_FALSE(m.TimeLimitReached());
+    EXPECT_EQ(m.NowCycles(), 1800 * kCyclesPerTick + 990 * HeadlessMachine::kIdlePollCycles);
+  }
 }
 
 }  // namespace

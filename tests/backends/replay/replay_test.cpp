@@ -13,6 +13,7 @@
 #include "backends/headless/replay_machine.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording.h"
+#include "backends/replay/recording_file.h"
 #include "game/program_start.h"
 #include "records/saved_game_file.h"
 
@@ -149,6 +150,16 @@ TEST(Replay, PlaysTheRecordedGameAgainBitForBit) {
   }
 }
 
+// The whole game in the README, made by an earlier build, still plays as it was recorded.
+TEST(Replay, TheGameInTheDocsPlaysAsRecorded) {
+  GameDir dir;
+  if (!dir.HasPictures()) GTEST_SKIP() << "the build made no pictures";
+  const LoadedRecording loaded = LoadRecording(fs::path(KORVANE_SOURCE_DIR) / "docs" / "board3-game.krec");
+  ASSERT_TRUE(loaded.recording) << loaded.error;
+  const Played again = Play(dir.Path(), "", &*loaded.recording);
+  EXPECT_EQ(again.run.replay, RecordingPlayer::Status::Matched) << again.run.replay_message;
+}
+
 // A recording made here, as text, to damage.
 std::string SmallRecordingText() {
   Recording r;
@@ -208,6 +219,110 @@ TEST(Replay, RefusesDamagedOrForeignRecordingsWithTheLineAndTheReason) {
     EXPECT_EQ(parsed.error_line, c.line) << parsed.error;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
   }
+}
+
+TEST(Replay, BlankLinesAreSkippedLikeEmptyOnes) {
+  // The start of a file a fuzzer made: its last line is a single blank.
+  const std::string blank_after_start =
+      "KORVANE RECORDING 1\nprogram k\nmouse yes\nclock 0\nfile KORVANE.SCR absent\n"
+      "file KORVANE.SAV absent\nfile NOMOUSE absent\n \n";
+  const ParsedRecording started = ParseRecording(blank_after_start);
+  ASSERT_TRUE(started.recording) << "line " << started.error_line << ": " << started.error;
+  EXPECT_TRUE(started.recording->entries.empty());
+  EXPECT_TRUE(started.recording->cut);
+
+  // Lines of blanks between every two lines of a recording change nothing it says.
+  const std::string good = SmallRecordingText();
+  std::string spaced;
+  for (size_t at = 0, n = 0; at < good.size(); ++n) {
+    const size_t nl = good.find('\n', at);
+    spaced += good.substr(at, nl + 1 - at);
+    if (n > 0) spaced += std::string(1 + n % 3, ' ') + (n % 2 ? "\r\n" : "\n");
+    at = nl + 1;
+  }
+  const ParsedRecording parsed = ParseRecording(spaced);
+  ASSERT_TRUE(parsed.recording) << "line " << parsed.error_line << ": " << parsed.error;
+  EXPECT_EQ(FormatRecording(*parsed.recording), good);
+}
+
+TEST(Replay, TheProgramIsTheRestOfItsLine) {
+  for (const char* program : {"korvane 1.1", "ogr", "program", "r", "gram x", "  two blanks before", "after  "}) {
+    SCOPED_TRACE(program);
+    Recording r = *ParseRecording(SmallRecordingText()).recording;
+    r.start.program = program;
+    const ParsedRecording once = ParseRecording(FormatRecording(r));
+    ASSERT_TRUE(once.recording) << once.error;
+    EXPECT_EQ(once.recording->start.program, program);
+    const ParsedRecording twice = ParseRecording(FormatRecording(*once.recording));
+    ASSERT_TRUE(twice.recording) << twice.error;
+    EXPECT_EQ(twice.recording->start.program, program);
+  }
+}
+
+// A damaged recording whose steps let no time pass, or take the clock further than any game
+// goes, played by a program that polls on and on (as the game does while it waits for a key):
+// the replay ends, and says where the file is damaged.
+TEST(Replay, StepsThatLetNoTimePassOrTooMuchEndAsADamagedRecording) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane-still-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string start =
+      "KORVANE RECORDING 1\nprogram k\nmouse yes\nclock 0\nfile KORVANE.SCR absent\n"
+      "file KORVANE.SAV absent\nfile NOMOUSE absent\nwait 11\n";
+  struct Case {
+    const char* name;
+    std::string steps;
+    int line;
+    std::string_view reason;
+  };
+  std::string many_lines;
+  for (int i = 0; i < 12000; ++i) many_lines += "poll 1 0\n";
+  const Case cases[] = {
+      {"one record of many empty polls", "poll 1099511627776 0\n", 9, "no time"},
+      {"a line for each", many_lines, 9, "no time"},
+      {"after a poll that took time", "poll 3 1193\npoll 1099511627776 0\n", 10, "no time"},
+      {"polls that take the clock years ahead", "poll 1 1193\npoll 30 4503599627370496\n", 10, "past the latest"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Recording recording = *ParseRecording(start + c.steps).recording;
+    const Program program = [](Machine& m) {
+      for (int i = 0; i < 11; ++i) m.WaitTicks(1);
+      for (int i = 0; i < 3'000'000; ++i) m.PollInput(0);
+      return 0;
+    };
+    AutomationOptions options;
+    options.game_dir = dir;
+    options.replay = &recording;
+    const AutomationResult run = RunAutomation(options, "", program);
+    EXPECT_EQ(run.end, RunEnd::ReplayDiverged) << run.status;
+    EXPECT_EQ(run.exit_code, ReplayMachine::kDivergedExitCode);
+    const std::string reason = static_cast<ReplayMachine&>(*run.machine).Player().Reason();
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_NE(reason.find("(line " + std::to_string(c.line) + ")"), std::string::npos) << reason;
+    EXPECT_LT(run.end_ticks, 12);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The largest limit the command line takes, with the recording's length added for a replay.
+TEST(Replay, TheLargestTimeLimitLetsTheReplayPlay) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvane-limit-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const Recording recording = *ParseRecording(
+                                   "KORVANE RECORDING 1\nprogram k\nmouse yes\nclock 0\nfile KORVANE.SCR absent\n"
+                                   "file KORVANE.SAV absent\nfile NOMOUSE absent\nwait-to 6000000\nwait 3\n")
+                                   .recording;
+  AutomationOptions options;
+  options.game_dir = dir;
+  options.replay = &recording;
+  options.machine.max_ticks = INT64_MAX / kCyclesPerTick;
+  const AutomationResult run = RunAutomation(options, "", [](Machine& m) {
+    for (int i = 0; i < 4; ++i) m.WaitTicks(1);
+    return 0;
+  });
+  EXPECT_EQ(run.replay, RecordingPlayer::Status::Cut) << run.status;
+  EXPECT_NE(run.end, RunEnd::TimeLimit) << run.status;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Replay, TellsWhereItDivergedOrWhereACutRecordingEnded) {
