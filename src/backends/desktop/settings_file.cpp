@@ -246,7 +246,7 @@ WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState&
   if (old_text && (std::filesystem::status(target, ec).permissions() & std::filesystem::perms::owner_write) ==
                       std::filesystem::perms::none) {
     if (error) *error = target.string() + " is read-only";
-    return false;
+    return WindowSave::Failed;
   }
   const std::filesystem::path dir = target.parent_path();
   std::filesystem::create_directories(dir, ec);
