@@ -19,7 +19,7 @@ namespace {
 // pipe or a device is no picture, score board or saved game, and reading one could hang.
 // `size` gets the file's size as it is now (it may still change while it is read). Not open,
 // with `why`, when there is no such plain file.
-os::File OpenPlainFile(const std::filesystem::path& path, std::string& why, std::uintmax_t* size = nullptr) {
+os::File OpenForReading(const std::filesystem::path& path, std::string& why, std::uintmax_t* size = nullptr) {
   std::error_code ec;
   os::File file = os::OpenPlainFile(path, size, ec);
   if (!file.IsOpen()) why = ec ? ec.message() : "not a plain file";
@@ -33,7 +33,7 @@ std::error_code InjectedFault() { return std::make_error_code(std::errc::io_erro
 bool GameFiles::Exists(std::string_view name) const {
   const auto path = PathOf(name);
   std::string why;
-  return path && OpenPlainFile(*path, why).IsOpen();
+  return path && OpenForReading(*path, why).IsOpen();
 }
 
 bool GameFiles::Present(std::string_view name) const {
@@ -58,7 +58,7 @@ bool GameFiles::ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std
   if (!path) return fail("not a file name");
   std::uintmax_t size = 0;
   std::string why;
-  os::File file = OpenPlainFile(*path, why, &size);
+  os::File file = OpenForReading(*path, why, &size);
   if (!file.IsOpen()) return fail(why);
   // Straight into the bytes, with room for the size the file has now and one byte more, so a
   // file of that size is read in one go and its end seen at once; a file that grew meanwhile

@@ -97,8 +97,8 @@ class DirectoryLock {
 
 // A new folder of this process's own inside `parent`, named `prefix` and six letters, that only
 // this user may enter. Nothing, with `error`, when it cannot be made.
-std::optional<std::filesystem::path> MakePrivateDirectory(const std::filesystem::path& parent, const std::string& prefix,
-                                                          std::error_code& error);
+std::optional<std::filesystem::path> MakePrivateDirectory(const std::filesystem::path& parent,
+                                                          const std::string& prefix, std::error_code& error);
 // Where temporary folders go: the system's temporary folder.
 std::filesystem::path TemporaryFolder();
 

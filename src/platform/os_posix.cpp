@@ -156,8 +156,8 @@ DirectoryLock::Try DirectoryLock::TryTake(std::error_code& error) {
   return Try::Failed;
 }
 
-std::optional<std::filesystem::path> MakePrivateDirectory(const std::filesystem::path& parent, const std::string& prefix,
-                                                          std::error_code& error) {
+std::optional<std::filesystem::path> MakePrivateDirectory(const std::filesystem::path& parent,
+                                                          const std::string& prefix, std::error_code& error) {
   std::string pattern = (parent / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     error = LastError();

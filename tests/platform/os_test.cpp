@@ -214,8 +214,11 @@ TEST_F(OsSeam, ThePlayersFoldersComeFromTheEnvironmentGiven) {
        home / ".local/share",
        home / ".config",
        home / "Bilder"},
-      {"a pictures folder named", {{"HOME", h}, {"XDG_PICTURES_DIR", "/srv/shots"}}, home / ".local/share",
-       home / ".config", "/srv/shots"},
+      {"a pictures folder named",
+       {{"HOME", h}, {"XDG_PICTURES_DIR", "/srv/shots"}},
+       home / ".local/share",
+       home / ".config",
+       "/srv/shots"},
       {"no home", {}, std::nullopt, std::nullopt, "./Pictures"},
       {"an empty home", {{"HOME", ""}, {"XDG_DATA_HOME", "/srv/data"}}, "/srv/data", std::nullopt, "./Pictures"},
   };

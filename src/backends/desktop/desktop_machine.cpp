@@ -87,7 +87,9 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVANE");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KORVANE");
   // Only a real display will do: without one SDL would fall back to drawing nowhere.
-  if (!os::Env("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayVideoDrivers(os::Env).value_or("x11").c_str());
+  if (!os::Env("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayVideoDrivers(os::Env).value_or("x11").c_str());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));
   }

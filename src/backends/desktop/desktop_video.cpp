@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -86,8 +85,7 @@ bool X11ServerOffersGpu(SDL_Window* window) {
   SDL_VERSION(&wm.version);
   if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
   using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-  static const auto query =
-      reinterpret_cast<QueryExtension>(os::LoadedLibrarySymbol("libX11.so.6", "XQueryExtension"));
+  static const auto query = reinterpret_cast<QueryExtension>(os::LoadedLibrarySymbol("libX11.so.6", "XQueryExtension"));
   if (!query) return true;  // cannot tell: let OpenGL say
   for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
     int opcode = 0, event = 0, error = 0;
