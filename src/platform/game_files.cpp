@@ -1,12 +1,6 @@
 #include "platform/game_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace korvane {
@@ -23,36 +17,29 @@ namespace {
 
 // Opens a file of the game directory for reading. Only a plain file will do: a directory, a
 // pipe or a device is no picture, score board or saved game, and reading one could hang.
-// `size` gets the file's size as it is now (it may still change while it is read).
-int OpenPlainFile(const std::filesystem::path& path, std::size_t* size = nullptr) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = 0;  // there, but no plain file
-    return -1;
-  }
-  if (size) *size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  return fd;
+// `size` gets the file's size as it is now (it may still change while it is read). Not open,
+// with `why`, when there is no such plain file.
+os::File OpenForReading(const std::filesystem::path& path, std::string& why, std::uintmax_t* size = nullptr) {
+  std::error_code ec;
+  os::File file = os::OpenPlainFile(path, size, ec);
+  if (!file.IsOpen()) why = ec ? ec.message() : "not a plain file";
+  return file;
 }
+
+std::error_code InjectedFault() { return std::make_error_code(std::errc::io_error); }
 
 }  // namespace
 
 bool GameFiles::Exists(std::string_view name) const {
   const auto path = PathOf(name);
-  if (!path) return false;
-  const int fd = OpenPlainFile(*path);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  std::string why;
+  return path && OpenForReading(*path, why).IsOpen();
 }
 
 bool GameFiles::Present(std::string_view name) const {
   const auto path = PathOf(name);
-  if (!path) return false;
-  struct stat info {};
-  return ::lstat(path->c_str(), &info) == 0;
+  std::error_code ec;
+  return path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
 }
 
 std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::string* error) const {
@@ -62,66 +49,53 @@ std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::
 }
 
 bool GameFiles::ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std::string* error) const {
-  auto fail = [&](const char* reason) {
+  auto fail = [&](const std::string& reason) {
     if (error) *error = reason;
     bytes.clear();
     return false;
   };
   const auto path = PathOf(name);
   if (!path) return fail("not a file name");
-  std::size_t size = 0;
-  const int fd = OpenPlainFile(*path, &size);
-  if (fd < 0) return fail(errno == 0 ? "not a plain file" : std::strerror(errno));
+  std::uintmax_t size = 0;
+  std::string why;
+  os::File file = OpenForReading(*path, why, &size);
+  if (!file.IsOpen()) return fail(why);
   // Straight into the bytes, with room for the size the file has now and one byte more, so a
   // file of that size is read in one go and its end seen at once; a file that grew meanwhile
   // is read on to its new end.
   std::size_t used = 0;
-  if (bytes.size() < size + 1) bytes.resize(size + 1);
+  if (bytes.size() < size + 1) bytes.resize(static_cast<std::size_t>(size) + 1);
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int saved = errno;
-      ::close(fd);
-      return fail(std::strerror(saved));
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+    std::error_code ec;
+    const auto n = file.ReadSome(std::span(bytes).subspan(used), ec);
+    if (!n) return fail(ec.message());
+    if (*n == 0) break;
+    used += *n;
   }
-  ::close(fd);
   bytes.resize(used);
   return true;
 }
 
-DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
-}
-
 DirectoryLock GameFiles::LockDirectory(std::string* error) const {
-  const int fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = std::string("cannot open the game directory: ") + std::strerror(errno);
+  std::error_code ec;
+  DirectoryLock lock(dir_, ec);  // closed on every way out, an exception from the wait too
+  if (!lock.Opened()) {
+    if (error) *error = "cannot open the game directory: " + ec.message();
     return DirectoryLock();
   }
-  DirectoryLock held(fd);  // closed on every way out, an exception from the wait too
   // Another copy of the game holds the lock only while it writes a file. One that holds it
   // much longer is stuck (or is not the game at all): the wait ends rather than hang with it.
   const auto deadline = std::chrono::steady_clock::now() + lock_wait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return held;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      if (error) *error = std::string("cannot lock the game directory: ") + std::strerror(errno);
-      return DirectoryLock();
+    switch (lock.TryTake(ec)) {
+      case DirectoryLock::Try::Taken:
+        return lock;
+      case DirectoryLock::Try::Failed:
+        if (error) *error = "cannot lock the game directory: " + ec.message();
+        return DirectoryLock();
+      case DirectoryLock::Try::Busy:
+        break;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       if (error) *error = "another program held the game directory locked";
@@ -137,30 +111,30 @@ namespace {
 // Makes room at the temporary name for a new file: an earlier run's file (or a link, which is
 // removed itself, never what it points to) and an empty directory go; anything else stays.
 void ClearLeftover(const std::filesystem::path& temp) {
-  struct stat info {};
-  if (::lstat(temp.c_str(), &info) != 0) return;
-  if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
-    ::unlink(temp.c_str());
-  } else if (S_ISDIR(info.st_mode)) {
-    ::rmdir(temp.c_str());
+  std::error_code ec;
+  const auto type = std::filesystem::symlink_status(temp, ec).type();
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink ||
+      type == std::filesystem::file_type::directory) {
+    std::filesystem::remove(temp, ec);  // a directory only when it is empty
   }
 }
 
 // A new file at `temp` for writing, never through a link and never one that was already there;
-// when the name is still taken, a name of this run's own beside it. -1 with errno when neither.
-int CreateTemporary(std::filesystem::path& temp) {
+// when the name is still taken, a name of this run's own beside it. Not open, with `error`,
+// when neither.
+os::File CreateTemporary(std::filesystem::path& temp, std::error_code& error) {
   ClearLeftover(temp);
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(temp.c_str(), kFlags, 0644);
-  if (fd >= 0 || errno != EEXIST) return fd;
+  os::File file = os::CreateExclusive(temp, error);
+  if (file.IsOpen() || error != std::errc::file_exists) return file;
   const std::filesystem::path taken = temp;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
     temp = taken;
-    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), kFlags, 0644);
-    if (fd < 0 && errno != EEXIST) break;
+    temp += "." + std::to_string(os::ProcessId()) + "-" + std::to_string(attempt);
+    error.clear();
+    file = os::CreateExclusive(temp, error);
+    if (!file.IsOpen() && error != std::errc::file_exists) break;
   }
-  return fd;
+  return file;
 }
 
 }  // namespace
@@ -169,33 +143,28 @@ bool GameFiles::KeepAside(std::string_view name, std::string_view aside_name, st
                           std::string* error) const {
   const auto path = PathOf(name);
   const auto aside = PathOf(aside_name);
+  std::error_code ec;
   auto fail = [&](const std::string& what) {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error) *error = what + ": " + ec.message();
     return false;
   };
   if (!path || !aside) {
-    errno = EINVAL;
+    ec = std::make_error_code(std::errc::invalid_argument);
     return fail("bad file name");
   }
-  if (::linkat(AT_FDCWD, path->c_str(), AT_FDCWD, aside->c_str(), 0) == 0) return true;
-  if (errno == EEXIST) return fail("cannot keep a copy as " + std::string(aside_name));
+  const std::string cannot = "cannot keep a copy as " + std::string(aside_name);
+  if (os::LinkAside(*path, *aside, ec)) return true;
+  if (ec == std::errc::file_exists) return fail(cannot);
   // A file system without hard links: a copy will do.
-  const int fd = ::open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot keep a copy as " + std::string(aside_name));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool whole = done == bytes.size() && ::fsync(fd) == 0;
-  const int saved = errno;
-  ::close(fd);
+  ec.clear();
+  os::File copy = os::CreateExclusive(*aside, ec);
+  if (!copy.IsOpen()) return fail(cannot);
+  const bool whole = copy.Write(bytes, ec) && copy.Flush(ec);
+  std::error_code ignored;
+  copy.Close(ignored);
   if (!whole) {
-    ::unlink(aside->c_str());
-    errno = saved;
-    return fail("cannot keep a copy as " + std::string(aside_name));
+    std::filesystem::remove(*aside, ignored);
+    return fail(cannot);
   }
   return true;
 }
@@ -205,58 +174,45 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
   const auto path = PathOf(name);
   auto temp = PathOf(temp_name);
   bool created = false;
+  std::error_code ec;
   auto fail = [&](const std::string& what) {
-    const std::string reason = what + ": " + std::strerror(errno);
-    if (created) ::unlink(temp->c_str());
+    const std::string reason = what + ": " + ec.message();
+    std::error_code ignored;
+    if (created) std::filesystem::remove(*temp, ignored);
     if (error) *error = reason;
     return false;
   };
   if (!path || !temp) {
-    errno = EINVAL;
+    ec = std::make_error_code(std::errc::invalid_argument);
     return fail("bad file name");
   }
   auto injected = [&](ReplaceStep step) {
     if (before_replace_step && !before_replace_step(step)) {
-      errno = EIO;
+      ec = InjectedFault();
       return true;
     }
     return false;
   };
   const std::string file(name);
-  const int fd = injected(ReplaceStep::Create) ? -1 : CreateTemporary(*temp);
-  if (fd < 0) return fail("cannot create the new " + file);
+  os::File out = injected(ReplaceStep::Create) ? os::File() : CreateTemporary(*temp, ec);
+  if (!out.IsOpen()) return fail("cannot create the new " + file);
   created = true;
   // The bytes go in two halves; a failing write (a full disk, say) strikes after the first,
   // so the temporary file is left short.
   const size_t half = (bytes.size() + 1) / 2;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const bool fails = done >= half && injected(ReplaceStep::Write);
-    const size_t limit = done < half ? half : bytes.size();
-    const ssize_t n = fails ? -1 : ::write(fd, bytes.data() + done, limit - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return fail("cannot write the new " + file);
-    }
-    done += static_cast<size_t>(n);
+  const bool written = out.Write(bytes.first(half), ec) &&
+                       (half == bytes.size() || (!injected(ReplaceStep::Write) && out.Write(bytes.subspan(half), ec)));
+  if (!written) {
+    out = os::File();
+    return fail("cannot write the new " + file);
   }
-  if (injected(ReplaceStep::Flush) || ::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
+  if (injected(ReplaceStep::Flush) || !out.Flush(ec)) {
+    out = os::File();
     return fail("cannot flush the new " + file + " to disk");
   }
-  if (::close(fd) != 0 || injected(ReplaceStep::Close)) return fail("cannot close the new " + file);
-  if (injected(ReplaceStep::Rename) || ::rename(temp->c_str(), path->c_str()) != 0) {
+  if (!out.Close(ec) || injected(ReplaceStep::Close)) return fail("cannot close the new " + file);
+  if (injected(ReplaceStep::Rename) || !os::RenameOver(*temp, *path, ec)) {
     return fail("cannot put the new " + file + " in place");
-  }
-  const int dir_fd = ::open(dir_.empty() ? "." : dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
   }
   if (flush_store) {
     std::string reason;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os.h"
+
 namespace korvane {
 
 // The game's four picture files, which its directory must hold (the tool in tools/mkpictures
@@ -23,20 +25,7 @@ enum class ReplaceStep { Create, Write, Flush, Close, Rename };
 // An advisory lock on the game directory itself (it survives the renames that replace the
 // files inside, and creates no file). Held until destroyed; two copies of the game in the
 // same directory take turns.
-class DirectoryLock {
- public:
-  DirectoryLock() = default;
-  explicit DirectoryLock(int fd) : fd_(fd) {}
-  DirectoryLock(DirectoryLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  DirectoryLock& operator=(DirectoryLock&& other) noexcept;
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock();
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+using DirectoryLock = os::DirectoryLock;
 
 class GameFiles {
  public:

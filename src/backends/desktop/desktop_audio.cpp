@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <optional>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -23,31 +22,6 @@ constexpr double kAudioDelayBuffers = 1.5;
 // After this long with nothing to play the sound device is closed, until the next sound.
 constexpr int64_t kSilenceBeforeCloseCycles = kPitHz * 3 / 2;
 
-// The sound libraries SDL tries in turn write their own complaints to stderr when there is no
-// sound device; the player gets our one line instead.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) close(null_fd);
-  }
-  ~QuietStderr() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
-
 }  // namespace
 
 // ---- Opening and closing ---------------------------------------------------------------------
@@ -60,7 +34,9 @@ void DesktopMachine::OpenAudioOnce() {
 
 void DesktopMachine::OpenAudio() {
   if (options_.volume == 0) return;  // nothing to hear: no sound card kept busy
-  std::optional<QuietStderr> quiet(std::in_place);
+  // The sound libraries SDL tries in turn write their own complaints to stderr when there is no
+  // sound device; the player gets our one line instead.
+  std::optional<os::QuietStderr> quiet(std::in_place);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     quiet.reset();
     std::fprintf(stderr, "korvane: no sound (%s); the game plays on silently\n", SDL_GetError());
@@ -112,7 +88,7 @@ bool DesktopMachine::OpenAudioDevice() {
   SDL_AudioSpec have{};
   const auto before = Clock::now();
   {
-    QuietStderr quiet;
+    const os::QuietStderr quiet;
     a.device = SDL_OpenAudioDevice(nullptr, 0, &a.want, &have, 0);
   }
   if (observer_) observer_->OnDeviceOpen(std::chrono::duration<double, std::milli>(Clock::now() - before).count());

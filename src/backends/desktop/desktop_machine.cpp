@@ -9,7 +9,7 @@
 #include <ctime>
 #include <thread>
 
-#include <sys/resource.h>
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -28,13 +28,22 @@ int64_t WallClockNs() {
 double LocalTimeOfDaySeconds() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = os::LocalTime(t);
   const double fraction = std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::clamp(fraction, 0.0, 0.999999);
 }
 
 }  // namespace
+
+std::optional<std::string> DisplayVideoDrivers(const os::EnvLookup& env) {
+  const auto named = [&](const char* name) {
+    const auto value = env(name);
+    return value && !value->empty();
+  };
+  if (named("WAYLAND_DISPLAY")) return "wayland,x11";
+  if (named("DISPLAY")) return "x11";
+  return std::nullopt;
+}
 
 std::string DesktopMachine::SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
@@ -52,10 +61,7 @@ void DesktopMachine::ReportFirstFrame() {
     steps += part;
     previous = ns;
   }
-  rusage used{};
-  getrusage(RUSAGE_SELF, &used);
-  const double cpu_ms =
-      (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+  const double cpu_ms = std::chrono::duration<double, std::milli>(os::ProcessCpuTime()).count();
   std::fprintf(stderr, "korvane: first frame %.1f ms after launch (%s ms; %.1f ms of CPU)\n",
                (previous - video_.launch_ns) / 1e6, steps.c_str(), cpu_ms);
   std::fprintf(stderr, "korvane: renderer %s (%s; looking at the display took %.2f ms)\n", video_.renderer_name.c_str(),
@@ -73,7 +79,7 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
       start_time_of_day_(LocalTimeOfDaySeconds()) {
   Mouse().installed = options.mouse;
   audio_.muted.store(options.muted);  // the game and a replay alike
-  if (const char* launch = std::getenv("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch);
+  if (const auto launch = os::Env("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch->c_str());
   MarkStartup("to the machine");
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -81,9 +87,8 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVANE");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KORVANE");
   // Only a real display will do: without one SDL would fall back to drawing nowhere.
-  if (!std::getenv("SDL_VIDEODRIVER")) {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+  if (!os::Env("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayVideoDrivers(os::Env).value_or("x11").c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "backends/desktop/speaker_audio.h"
 #include "backends/replay/recording_player.h"
 #include "platform/machine.h"
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -35,6 +37,11 @@ namespace korvane {
 struct DesktopUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The window systems SDL is to try for the display the game was started on, in turn: Wayland
+// and then X when WAYLAND_DISPLAY names a display, X when DISPLAY alone does. Nothing when
+// neither does: there is no display to open the window on.
+std::optional<std::string> DisplayVideoDrivers(const os::EnvLookup& env);
 
 // Looks on as the sound card is fed; the sound benchmark measures with it. The game runs
 // without one.

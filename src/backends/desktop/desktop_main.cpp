@@ -1,7 +1,6 @@
 #include "backends/desktop/desktop_main.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +12,11 @@
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/desktop_setup.h"
-#include "backends/desktop/pictures_folder.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/replay_files.h"
 #include "platform/game_files.h"
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -29,13 +28,8 @@ namespace {
 
 void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnDesktopStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
+// Caught from here to the end of the process.
+void CatchStopSignals() { static const os::StopRequests caught(OnDesktopStopSignal, false); }
 
 // Every game is recorded, from the start to leaving: the file is written again at each game
 // end and at the end, so a window closed or a game that ended badly still leaves one to send.
@@ -127,18 +121,14 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     case ParsedCommandLine::Action::Run:
       break;
   }
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!display || !*display) && (!wayland || !*wayland)) {
+  if (!DisplayVideoDrivers(os::Env)) {
     std::fprintf(stderr,
                  "korvane: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                  "korvane --headless runs without one\n");
     return 1;
   }
   // The settings and the game directory, once it is clear that the game will open its window.
-  std::error_code self_ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", self_ec);
-  const DesktopRun run = PrepareDesktopRun(args, ProcessEnv, self, KORVANE_INSTALL_DATADIR, stderr);
+  const DesktopRun run = PrepareDesktopRun(args, os::Env, os::ProgramPath(), KORVANE_INSTALL_DATADIR, stderr);
   if (!run.cannot_run.empty()) {
     std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
     return 1;
@@ -150,8 +140,8 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     return 1;
   }
   // The window names itself after the menu entry, so the desktop shows the game's icon on it.
-  setenv("SDL_VIDEO_X11_WMCLASS", kApplicationId, 0);
-  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId, 0);
+  os::SetEnvUnlessSet("SDL_VIDEO_X11_WMCLASS", kApplicationId);
+  os::SetEnvUnlessSet("SDL_VIDEO_WAYLAND_WMCLASS", kApplicationId);
   // The game says on its text screen which files it needs; the terminal also learns where it
   // looked and how to get them.
   std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);

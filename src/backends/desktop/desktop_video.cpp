@@ -3,11 +3,9 @@
 #include "backends/desktop/desktop_machine.h"
 
 #include <SDL_syswm.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "backends/desktop/pictures_folder.h"
 #include "backends/desktop/screen_picture.h"
 #include "platform/fonts.h"
+#include "platform/os.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
@@ -85,9 +84,8 @@ bool X11ServerOffersGpu(SDL_Window* window) {
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
   if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
-  static void* const xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-  const auto query = xlib ? reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension")) : nullptr;
+  static const auto query = reinterpret_cast<QueryExtension>(os::LoadedLibrarySymbol("libX11.so.6", "XQueryExtension"));
   if (!query) return true;  // cannot tell: let OpenGL say
   for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
     int opcode = 0, event = 0, error = 0;
@@ -112,8 +110,9 @@ bool GpuDeviceNode() {
 
 DisplayFacts DesktopMachine::ProbeDisplay() const {
   DisplayFacts facts;
-  facts.software_gl_requested =
-      SoftwareGlRequested(std::getenv("LIBGL_ALWAYS_SOFTWARE"), std::getenv("GALLIUM_DRIVER"));
+  const std::string libgl_always_software = os::Env("LIBGL_ALWAYS_SOFTWARE").value_or("");
+  const std::string gallium_driver = os::Env("GALLIUM_DRIVER").value_or("");  // unset or empty: the same
+  facts.software_gl_requested = SoftwareGlRequested(libgl_always_software.c_str(), gallium_driver.c_str());
   const char* driver = SDL_GetCurrentVideoDriver();
   facts.is_x11 = driver && std::strcmp(driver, "x11") == 0;
   if (facts.is_x11) {
@@ -402,9 +401,7 @@ void DesktopMachine::SaveScreenshot(const PixelRect& rect) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   char stamp[32] = "";
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = os::LocalTime(std::time(nullptr));
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const auto path = NewScreenshotPath(folder, stamp);
   std::string error;

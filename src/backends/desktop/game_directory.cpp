@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/game_files.h"
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -22,14 +23,8 @@ bool HasPictures(const std::filesystem::path& dir) {
 }  // namespace
 
 std::optional<std::filesystem::path> DefaultGameDirectory(const EnvLookup& env) {
-  // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
-  if (const auto dir = env("XDG_DATA_HOME"); dir && !dir->empty() && dir->front() == '/') {
-    return std::filesystem::path(*dir) / "korvane";
-  }
-  if (const auto home = env("HOME"); home && !home->empty()) {
-    return std::filesystem::path(*home) / ".local" / "share" / "korvane";
-  }
-  return std::nullopt;
+  const auto data = os::UserDataFolder(env);
+  return data ? std::optional(*data / "korvane") : std::nullopt;
 }
 
 std::optional<std::filesystem::path> ShippedPicturesDir(const std::filesystem::path& program_file,

@@ -2,15 +2,14 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
+
+#include "platform/os.h"
 
 namespace korvane {
 
-using EnvLookup = std::function<std::optional<std::string>(const char*)>;
-// The process's own environment, as an EnvLookup.
-std::optional<std::string> ProcessEnv(const char* name);
+// The environment the desktop reads its folders from: os::Env, or a test's.
+using os::EnvLookup;
 
 // $XDG_PICTURES_DIR, else the folder named in the user's user-dirs.dirs, else ~/Pictures.
 std::filesystem::path PicturesFolder(const EnvLookup& env);

@@ -10,6 +10,7 @@
 
 #include "backends/desktop/settings_table.h"
 #include "platform/game_files.h"
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -167,14 +168,8 @@ std::string WithWindowState(std::string_view text, const WindowState& state) {
 }
 
 std::optional<std::filesystem::path> SettingsPath(const EnvLookup& env) {
-  // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-  if (const auto dir = env("XDG_CONFIG_HOME"); dir && !dir->empty() && dir->front() == '/') {
-    return std::filesystem::path(*dir) / "korvane" / kSettingsName;
-  }
-  if (const auto home = env("HOME"); home && !home->empty()) {
-    return std::filesystem::path(*home) / ".config" / "korvane" / kSettingsName;
-  }
-  return std::nullopt;
+  const auto settings = os::UserSettingsFolder(env);
+  return settings ? std::optional(*settings / "korvane" / kSettingsName) : std::nullopt;
 }
 
 namespace {

@@ -1,15 +1,12 @@
 #include "backends/headless/animation_gif.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "backends/headless/automation_driver.h"
+#include "platform/os.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
@@ -23,18 +20,33 @@ constexpr size_t kPixels = static_cast<size_t>(kScreenWidth) * kScreenHeight;
 
 int64_t Centiseconds(int64_t cycles) { return cycles * 100 / kPitHz; }
 
+// giflib writes through this into the file's stream.
+int WriteToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+  return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), static_cast<std::FILE*>(gif->UserData)));
+}
+
+// The file closed after giflib's own close; true when both kept everything.
+bool CloseGif(GifFileType* gif, int* code) {
+  std::FILE* file = static_cast<std::FILE*>(gif->UserData);
+  const bool closed = EGifCloseFile(gif, code) == GIF_OK;
+  if (std::fclose(file) == 0) return closed;
+  if (closed) *code = E_GIF_ERR_CLOSE_FAILED;
+  return false;
+}
+
 }  // namespace
 
 AnimationWriter::AnimationWriter(Machine& m, const std::filesystem::path& path) : m_(m) {
   int code = 0;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error_ = "cannot write " + path.string() + ": " + std::strerror(errno);
+  std::error_code ec;
+  std::FILE* const file = os::OpenStreamForWriting(path, ec);
+  if (file == nullptr) {
+    error_ = "cannot write " + path.string() + ": " + ec.message();
     return;
   }
-  gif_ = EGifOpenFileHandle(fd, &code);
+  gif_ = EGifOpen(file, WriteToFile, &code);
   if (gif_ == nullptr) {
-    ::close(fd);
+    std::fclose(file);
     error_ = "cannot write " + path.string() + ": " + GifErrorString(code);
     return;
   }
@@ -54,9 +66,8 @@ AnimationWriter::AnimationWriter(Machine& m, const std::filesystem::path& path) 
       EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK || EGifPutExtensionBlock(gif_, 3, kLoop) != GIF_OK ||
       EGifPutExtensionTrailer(gif_) != GIF_OK) {
     error_ = "cannot write " + path.string() + ": " + GifErrorString(gif_->Error);
-    EGifCloseFile(gif_, &code);
+    CloseGif(gif_, &code);
     gif_ = nullptr;
-    std::error_code ec;
     std::filesystem::remove(path, ec);
     return;
   }
@@ -68,7 +79,7 @@ AnimationWriter::~AnimationWriter() {
   m_.SetWatcher(nullptr);
   if (gif_ != nullptr) {
     int code = 0;
-    EGifCloseFile(gif_, &code);
+    CloseGif(gif_, &code);
   }
 }
 
@@ -157,7 +168,7 @@ bool AnimationWriter::Finish(std::string* error) {
     WriteFrame(pending_, static_cast<int>(std::clamp<int64_t>(held, kLastFrameCs, 65535)));
   }
   int code = 0;
-  const bool closed = EGifCloseFile(gif_, &code) == GIF_OK;
+  const bool closed = CloseGif(gif_, &code);
   gif_ = nullptr;
   m_.SetWatcher(nullptr);
   if (!closed && !failed_) {

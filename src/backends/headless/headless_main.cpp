@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/headless_options.h"
 #include "backends/replay/recording_file.h"
+#include "platform/os.h"
 
 namespace korvane {
 
@@ -71,17 +71,11 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   }
 
   options.machine.stop_signal = &g_stop_signal;
-  struct sigaction action {};
-  action.sa_handler = OnHeadlessStopSignal;
-  action.sa_flags = SA_RESETHAND;  // a second signal ends a program that no longer lets time pass
-  sigemptyset(&action.sa_mask);
-  struct sigaction old_int {
-  }, old_term{};
-  sigaction(SIGINT, &action, &old_int);
-  sigaction(SIGTERM, &action, &old_term);
-  const AutomationResult result = RunAutomation(options, text.str(), program);
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGTERM, &old_term, nullptr);
+  const AutomationResult result = [&] {
+    // A second signal ends a program that no longer lets time pass.
+    const os::StopRequests caught(OnHeadlessStopSignal, true);
+    return RunAutomation(options, text.str(), program);
+  }();
   if (result.exit_code == 0 && !result.errors.empty()) return 1;
   return result.exit_code;
 }

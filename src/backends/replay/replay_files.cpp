@@ -1,9 +1,7 @@
 #include "backends/replay/replay_files.h"
 #include "platform/game_files.h"
+#include "platform/os.h"
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -23,14 +21,13 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const RecordingStart& start) {
   std::error_code ec;
-  std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "korvane-replay-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  const std::filesystem::path base = os::TemporaryFolder();
+  const auto made = os::MakePrivateDirectory(base, "korvane-replay-", ec);
+  if (!made) {
     error_ = "cannot make a directory for the replay in " + base.string();
     return;
   }
-  dir_ = pattern;
+  dir_ = *made;
   for (const std::string_view name : kPictureFileNames) {
     const auto from = pictures_dir / std::string(name);
     // A missing picture stays missing: the game says so, as it did when recorded.
