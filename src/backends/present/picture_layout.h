@@ -3,9 +3,10 @@
 // window positions to game pixels for the mouse.
 #pragma once
 
-#include "backends/desktop/desktop_options.h"
-
 namespace korvane {
+
+// The picture's shape: the monitor's 4:3, whatever the mode, or one window pixel a game pixel.
+enum class Aspect { FourThree, Square };
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
