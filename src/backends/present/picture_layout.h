@@ -1,6 +1,6 @@
-// Where the game's picture goes in the window: its shape (4:3 monitor or square pixels), the
-// black bars around it, the whole-number enlargement that keeps it sharp, and the mapping of
-// window positions to game pixels for the mouse.
+// Where the game's picture goes in the window or on the page's canvas: its shape (4:3 monitor
+// or square pixels), the black bars around it, the whole-number enlargement that keeps it
+// sharp, and the mapping of window positions to game pixels for the mouse.
 #pragma once
 
 namespace korvane {
