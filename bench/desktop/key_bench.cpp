@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "backends/desktop/desktop_machine.h"
-#include "backends/desktop/picture_layout.h"
+#include "backends/present/picture_layout.h"
 #include "desktop_bench.h"
 
 namespace korvane {

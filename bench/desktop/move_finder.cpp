@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/desktop/picture_layout.h"
+#include "backends/present/picture_layout.h"
 #include "desktop_bench.h"
 
 namespace korvane {

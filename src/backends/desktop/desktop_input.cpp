@@ -127,7 +127,7 @@ void DesktopMachine::HandlePointer(int window_x, int window_y) {
 
 void DesktopMachine::OnMouseWarped() {
   if (!Mouse().installed || !video_.window) return;
-  video_.dirty = true;
+  video_.shown.Redraw();
   if (replay_) return;  // the player's own pointer stays where it is
   // The system pointer is the player's: it is moved only while it is over the window and the
   // window has the focus. Elsewhere the game's pointer waits at its new place and follows the

@@ -237,7 +237,7 @@ void DesktopMachine::Service(const Clock::time_point* deadline) {
   if (PresentBlocks()) {
     // The present will wait for the display's next frame: not past the end of this wait.
     if (deadline && NextVblank(now) > *deadline) return;
-  } else if (FrameIndex(now) == video_.last_frame) {
+  } else if (video_.shown.PresentedIn(FrameIndex(now))) {
     return;  // one present a display frame
   }
   Present();

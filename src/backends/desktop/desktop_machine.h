@@ -23,10 +23,11 @@
 
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/game_clock.h"
-#include "backends/desktop/picture_layout.h"
 #include "backends/desktop/renderer_choice.h"
-#include "backends/desktop/sharp_scaler.h"
-#include "backends/desktop/speaker_audio.h"
+#include "backends/present/picture_layout.h"
+#include "backends/present/sharp_scaler.h"
+#include "backends/present/shown_picture.h"
+#include "backends/present/speaker_audio.h"
 #include "backends/replay/recording_player.h"
 #include "platform/machine.h"
 #include "platform/os.h"
@@ -111,7 +112,7 @@ class DesktopMachine : public Machine {
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
-  void OnModeChanged() override { video_.dirty = true; }
+  void OnModeChanged() override { video_.shown.Redraw(); }
   void OnMouseWarped() override;
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
@@ -162,9 +163,8 @@ class DesktopMachine : public Machine {
   std::string OpenGlRendererName() const;
   // The picture at the window's size into its texture, the rows that changed.
   void UpdatePictureTexture(const PixelRect& rect, int source_w, int source_h);
-  bool PictureChanged() const;
   // Something is to be shown that the last present did not show.
-  bool PictureWaiting() const { return video_.dirty || PictureChanged(); }
+  bool PictureWaiting() const { return video_.shown.Waiting(*this, WindowMessageOnView()); }
   // Draw it all anew at the next chance (resized, uncovered, fullscreen switched).
   void RedrawWhole();
   // The renderer lost its textures with its device: they are made again at the next present.
@@ -220,14 +220,7 @@ class DesktopMachine : public Machine {
     std::vector<uint32_t> picture;
 
     // What the last presented frame showed, to tell whether anything changed.
-    bool dirty = true;
-    uint64_t shown_display_version = ~0ull;
-    uint64_t shown_text_version = ~0ull;
-    ScreenMode shown_mode = ScreenMode::Text;
-    int32_t shown_page = -1;
-    bool shown_pointer = false;
-    int shown_pointer_x = -1, shown_pointer_y = -1;
-    int64_t last_frame = -1;
+    ShownPicture shown;
     // With vsync a present waits for the display's next frame: where those frames fall.
     Clock::duration refresh_period = std::chrono::microseconds(16667);
     Clock::time_point vblank_phase{};
@@ -241,7 +234,6 @@ class DesktopMachine : public Machine {
     // The window's message and until when it stands; its picture, made when it changes.
     std::string message;
     Clock::time_point message_until{};
-    bool shown_message = false;
     SDL_Texture* message_texture = nullptr;
     std::string message_texture_text;
     int message_w = 0, message_h = 0;

@@ -10,10 +10,10 @@
 #include "platform/presentation_palette.h"
 
 #include "backends/desktop/window_state.h"
+#include "backends/present/picture_layout.h"
 
 namespace korvane {
 
-enum class Aspect { FourThree, Square };
 enum class SpeakerModel { Filtered, Raw };
 // auto: the accelerated renderer where a GPU draws it, SDL's software renderer where OpenGL
 // itself would be drawn in software.

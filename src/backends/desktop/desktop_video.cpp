@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "backends/desktop/pictures_folder.h"
-#include "backends/desktop/screen_picture.h"
+#include "backends/present/screen_picture.h"
 #include "platform/fonts.h"
 #include "platform/os.h"
 #include "platform/png_writer.h"
@@ -201,10 +201,7 @@ void DesktopMachine::DropTextures() {
   video_.message_texture_text.clear();
 }
 
-void DesktopMachine::RedrawWhole() {
-  video_.dirty = true;
-  video_.last_frame = -1;
-}
+void DesktopMachine::RedrawWhole() { video_.shown.RedrawWhole(); }
 
 // ---- The display's frames ------------------------------------------------------------------
 
@@ -221,17 +218,6 @@ DesktopMachine::Clock::time_point DesktopMachine::NextVblank(Clock::time_point n
 }
 
 // ---- The picture -----------------------------------------------------------------------------
-
-bool DesktopMachine::PictureChanged() const {
-  if (Mode() != video_.shown_mode) return true;
-  if (Mode() == ScreenMode::Text && WindowMessageOnView() != video_.shown_message) return true;
-  if (Mode() == ScreenMode::Text) return Text().Version() != video_.shown_text_version;
-  if (Display().Version() != video_.shown_display_version || ShownPage() != video_.shown_page) return true;
-  if (WindowMessageOnView() != video_.shown_message) return true;
-  const bool pointer = Mouse().installed && Mouse().Visible();
-  if (pointer != video_.shown_pointer) return true;
-  return pointer && (Mouse().X() != video_.shown_pointer_x || Mouse().Y() != video_.shown_pointer_y);
-}
 
 PixelRect DesktopMachine::CurrentPictureRect(int* source_w, int* source_h) {
   int out_w = 0, out_h = 0;
@@ -309,21 +295,12 @@ void DesktopMachine::Present() {
 
   if (v.launch_ns > 0 && graphics) ReportFirstFrame();
   if (graphics) OpenAudioOnce();
-  v.dirty = false;
-  v.shown_mode = Mode();
-  v.shown_display_version = Display().Version();
-  v.shown_text_version = Text().Version();
-  v.shown_page = ShownPage();
-  v.shown_pointer = pointer;
-  v.shown_message = message;
-  v.shown_pointer_x = Mouse().X();
-  v.shown_pointer_y = Mouse().Y();
-  v.last_frame = FrameIndex(after);
+  v.shown.Shown(*this, FrameIndex(after), message);
 }
 
 void DesktopMachine::OnShownPageChanged() {
   // The base machine switched the page at a frame boundary: show it in this frame.
-  video_.dirty = true;
+  video_.shown.Redraw();
   Present();
 }
 

@@ -86,14 +86,8 @@ AnimationWriter::~AnimationWriter() {
 void AnimationWriter::Capture(Machine& m) {
   if (gif_ == nullptr || failed_) return;
   const bool graphics = m.Mode() == ScreenMode::Graphics;
-  if (m.Display().Version() == display_version_ && m.Text().Version() == text_version_ && m.Mode() == mode_ &&
-      m.ShownPage() == page_) {
-    return;
-  }
-  display_version_ = m.Display().Version();
-  text_version_ = m.Text().Version();
-  mode_ = m.Mode();
-  page_ = m.ShownPage();
+  if (!looked_at_.Changed(m)) return;
+  looked_at_.Shown(m);
   if (graphics) {
     m.Display().CopyPage(m.ShownPage(), scratch_);
   } else {

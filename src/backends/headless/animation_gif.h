@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/present/shown_picture.h"
 #include "platform/machine.h"
 
 struct GifFileType;
@@ -39,10 +40,9 @@ class AnimationWriter : public Machine::Watcher {
   std::string error_;
   bool failed_ = false;
   int frames_ = 0;
-  // What was last looked at, so that an unchanged machine costs nothing.
-  uint64_t display_version_ = ~0ULL, text_version_ = ~0ULL;
-  ScreenMode mode_ = ScreenMode::Text;
-  int32_t page_ = -1;
+  // What was last looked at, so that an unchanged machine costs nothing. The frames are
+  // display memory as it is, without the mouse pointer.
+  ShownPicture looked_at_{false};
   std::vector<uint8_t> scratch_;
   std::vector<uint8_t> written_;  // the picture as the frames written so far leave it
   std::vector<uint8_t> pending_;  // on view since `pending_cs_`, not yet written

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backends/desktop/screen_picture.h"
+#include "backends/present/screen_picture.h"
 
 namespace korvane {
 
@@ -65,7 +65,7 @@ void WebMachine::SleepUntil(int64_t cycles) {
     const int64_t now = Now();
     if (now >= cycles) return;
     double ms = MsUntil(now, cycles);
-    if (dirty_ || PictureChanged()) {
+    if (shown_.Waiting(*this)) {
       const double frame_ms = 1000.0 / kFramesPerSecond;
       const double to_frame = (static_cast<double>(FrameIndex() + 1) * frame_ms) - (emscripten_get_now() - start_ms_);
       ms = std::min(ms, to_frame);
@@ -89,23 +89,14 @@ void WebMachine::IdlePoll() {
     ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
   }
   clock_read_ = false;
-  if (dirty_ || PictureChanged()) ms = std::min(ms, 1000.0 / kFramesPerSecond);
+  if (shown_.Waiting(*this)) ms = std::min(ms, 1000.0 / kFramesPerSecond);
   Yield(ms);
 }
 
 void WebMachine::Service() {
-  if (!dirty_ && !PictureChanged()) return;
-  if (FrameIndex() == last_frame_) return;  // one present a display frame
+  if (!shown_.Waiting(*this)) return;
+  if (shown_.PresentedIn(FrameIndex())) return;  // one present a display frame
   Present();
-}
-
-bool WebMachine::PictureChanged() const {
-  if (Mode() != shown_mode_) return true;
-  if (Mode() == ScreenMode::Text) return Text().Version() != shown_text_version_;
-  if (Display().Version() != shown_display_version_ || ShownPage() != shown_page_) return true;
-  const bool pointer = Mouse().installed && Mouse().Visible();
-  if (pointer != shown_pointer_) return true;
-  return pointer && (Mouse().X() != shown_pointer_x_ || Mouse().Y() != shown_pointer_y_);
 }
 
 PixelRect WebMachine::CurrentPictureRect() const {
@@ -135,20 +126,12 @@ void WebMachine::Present() {
   const PixelRect rect = CurrentPictureRect();
   const SharpFactors f = SharpScaleFactors(rect, sw, sh);
   korvane_js_present(rgba_.data(), sw, sh, graphics ? 1 : 0, rect.x, rect.y, rect.w, rect.h, f.x, f.y);
-  dirty_ = false;
-  shown_mode_ = Mode();
-  shown_display_version_ = Display().Version();
-  shown_text_version_ = Text().Version();
-  shown_page_ = ShownPage();
-  shown_pointer_ = pointer;
-  shown_pointer_x_ = Mouse().X();
-  shown_pointer_y_ = Mouse().Y();
-  last_frame_ = FrameIndex();
+  shown_.Shown(*this, FrameIndex());
 }
 
 void WebMachine::OnShownPageChanged() {
   // The page switched at a frame boundary: show it in this frame.
-  dirty_ = true;
+  shown_.Redraw();
   Present();
 }
 
@@ -183,8 +166,7 @@ void WebMachine::Button(int button, int canvas_x, int canvas_y) {
 void WebMachine::Resize(int canvas_w, int canvas_h) {
   canvas_w_ = std::max(1, canvas_w);
   canvas_h_ = std::max(1, canvas_h);
-  dirty_ = true;
-  last_frame_ = -1;
+  shown_.RedrawWhole();
 }
 
 }  // namespace korvane

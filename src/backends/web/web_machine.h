@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/desktop/picture_layout.h"
+#include "backends/present/picture_layout.h"
+#include "backends/present/shown_picture.h"
 #include "backends/web/web_keys.h"
 #include "backends/web/web_sound.h"
 #include "platform/machine.h"
@@ -44,8 +45,8 @@ class WebMachine : public Machine {
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
-  void OnModeChanged() override { dirty_ = true; }
-  void OnMouseWarped() override { dirty_ = true; }
+  void OnModeChanged() override { shown_.Redraw(); }
+  void OnMouseWarped() override { shown_.Redraw(); }
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
 
@@ -53,7 +54,6 @@ class WebMachine : public Machine {
   const Palette& palette_;
   // The clock as the machine itself reads it (NowCycles is the game's reading).
   int64_t Now() const;
-  bool PictureChanged() const;
   PixelRect CurrentPictureRect() const;
   int64_t FrameIndex() const;
   // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
@@ -69,14 +69,7 @@ class WebMachine : public Machine {
   std::vector<uint32_t> picture_;
   std::vector<uint8_t> rgba_;
 
-  bool dirty_ = true;
-  uint64_t shown_display_version_ = ~0ull;
-  uint64_t shown_text_version_ = ~0ull;
-  ScreenMode shown_mode_ = ScreenMode::Text;
-  int32_t shown_page_ = -1;
-  bool shown_pointer_ = false;
-  int shown_pointer_x_ = -1, shown_pointer_y_ = -1;
-  int64_t last_frame_ = -1;
+  ShownPicture shown_;  // what the last present showed
 
   WebSpeakerRenderer speaker_renderer_;
 };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/desktop/speaker_audio.h"
+#include "backends/present/speaker_audio.h"
 #include "platform/speaker.h"
 #include "platform/types.h"
 

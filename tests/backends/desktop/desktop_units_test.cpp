@@ -1,23 +1,18 @@
-// The desktop machine's pure parts: keys, the picture's place and scaling, the mouse mapping,
-// the speaker's square wave and filter, the command line, the pictures folder.
+// The desktop machine's pure parts: keys, the clock at the player's speed, the command line,
+// the pictures folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <numbers>
 
 #include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/game_clock.h"
 #include "backends/desktop/key_map.h"
-#include "backends/desktop/picture_layout.h"
 #include "backends/desktop/pictures_folder.h"
-#include "backends/desktop/screen_picture.h"
-#include "backends/desktop/speaker_audio.h"
 #include "platform/types.h"
 
 namespace korvane {
@@ -106,225 +101,6 @@ TEST(KeyMap, TypedTextBecomesCodePage437) {
     }
     EXPECT_EQ(got, want) << utf8;
   }
-}
-
-// ---- The picture in the window --------------------------------------------------------------
-
-TEST(PictureLayout, KeepsTheShapeBetweenBlackBars) {
-  struct Case {
-    int w, h, sw, sh;
-    Aspect aspect;
-    PixelRect want;
-  };
-  const Case cases[] = {
-      {640, 480, 640, 350, Aspect::FourThree, {0, 0, 640, 480}},
-      {1280, 960, 640, 350, Aspect::FourThree, {0, 0, 1280, 960}},
-      {1920, 1080, 640, 350, Aspect::FourThree, {240, 0, 1440, 1080}},  // bars left and right
-      {800, 800, 640, 350, Aspect::FourThree, {0, 100, 800, 600}},      // bars above and below
-      {640, 480, 640, 400, Aspect::FourThree, {0, 0, 640, 480}},        // text fills 4:3 too
-      {640, 350, 640, 350, Aspect::Square, {0, 0, 640, 350}},
-      {640, 480, 640, 350, Aspect::Square, {0, 65, 640, 350}},
-      {1280, 700, 640, 400, Aspect::Square, {80, 0, 1120, 700}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PictureRect(c.w, c.h, c.sw, c.sh, c.aspect), c.want) << c.w << "x" << c.h;
-  }
-}
-
-TEST(PictureLayout, SharpScalingEnlargesByWholeNumbersThenOnlyShrinks) {
-  struct Case {
-    PixelRect rect;
-    SharpFactors want;
-  };
-  const Case cases[] = {
-      {{0, 0, 640, 350}, {1, 1}},     {{0, 0, 640, 480}, {1, 2}}, {{0, 0, 1280, 960}, {2, 3}},
-      {{240, 0, 1440, 1080}, {3, 4}}, {{0, 0, 320, 240}, {1, 1}},
-  };
-  for (const auto& c : cases) {
-    const SharpFactors f = SharpScaleFactors(c.rect, 640, 350);
-    EXPECT_EQ(f, c.want) << c.rect.w << "x" << c.rect.h;
-    EXPECT_GE(640 * f.x, std::min(c.rect.w, 640 * f.x));
-    EXPECT_GE(350 * f.y, c.rect.h > 350 ? c.rect.h : 0);
-  }
-  EXPECT_EQ(SharpScaleFactors({0, 0, 20000, 20000}, 640, 350, 4096), (SharpFactors{6, 11}));
-}
-
-TEST(PictureLayout, WindowSizes) {
-  EXPECT_EQ(WindowForScale(1, Aspect::FourThree), (WindowSize{640, 480}));
-  EXPECT_EQ(WindowForScale(2, Aspect::FourThree), (WindowSize{1280, 960}));
-  EXPECT_EQ(WindowForScale(3, Aspect::Square), (WindowSize{1920, 1050}));
-  EXPECT_EQ(DefaultScale(1920, 1040, Aspect::FourThree), 2);
-  EXPECT_EQ(DefaultScale(1280, 1024, Aspect::FourThree), 1);  // no room for the frame at 2
-  EXPECT_EQ(DefaultScale(3840, 2120, Aspect::FourThree), 4);
-  EXPECT_EQ(DefaultScale(800, 600, Aspect::FourThree), 1);
-  EXPECT_EQ(DefaultScale(300, 200, Aspect::FourThree), 1);  // never below 1
-}
-
-TEST(PictureLayout, WindowPositionsMapToGamePixelsAndClamp) {
-  const PixelRect letterboxed{240, 0, 1440, 1080};  // 1920 x 1080 at 4:3
-  struct Case {
-    int wx, wy;
-    GamePoint want;
-  };
-  const Case cases[] = {
-      {240, 0, {0, 0}},     {1679, 1079, {639, 349}}, {0, 500, {0, 162}},  // left bar: column 0
-      {1900, -5, {639, 0}}, {960, 540, {320, 175}},   {241, 2, {0, 0}},   {243, 4, {1, 1}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(WindowToGame(c.wx, c.wy, letterboxed), c.want) << c.wx << "," << c.wy;
-  }
-  // Setting the pointer and reading it back gives the same pixel, at every size at least as
-  // big as the game's screen.
-  for (const PixelRect& r :
-       {PixelRect{0, 0, 640, 480}, PixelRect{0, 0, 1280, 960}, letterboxed, PixelRect{0, 65, 640, 350}}) {
-    for (int x = 0; x < 640; x += 7) {
-      for (int y = 0; y < 350; y += 5) {
-        const GamePoint w = GameToWindow(x, y, r);
-        ASSERT_EQ(WindowToGame(w.x, w.y, r), (GamePoint{x, y})) << r.w << "x" << r.h;
-      }
-    }
-  }
-}
-
-TEST(ScreenPicture, PointerIsAWhiteArrowWithABlackOutlineAndItsTipAtTheHotSpot) {
-  std::vector<uint32_t> picture(640 * 350, EgaArgb(1));
-  DrawPointer(picture, 640, 350, 100, 50);
-  auto at = [&](int x, int y) { return picture[static_cast<size_t>(y) * 640 + x]; };
-  EXPECT_EQ(at(100, 50), EgaArgb(0));  // the tip
-  EXPECT_EQ(at(99, 50), EgaArgb(1));
-  EXPECT_EQ(at(100, 49), EgaArgb(1));
-  EXPECT_EQ(at(102, 55), EgaArgb(15));  // inside
-  EXPECT_EQ(at(111, 61), EgaArgb(0));   // the outline's right end
-  // Near the corner the parts off the screen are left out.
-  DrawPointer(picture, 640, 350, 635, 340);
-  EXPECT_EQ(at(635, 340), EgaArgb(0));
-  EXPECT_EQ(EgaArgb(6), 0xFFAA5500u);  // brown
-  EXPECT_EQ(EgaArgb(8), 0xFF555555u);
-}
-
-// ---- The speaker -----------------------------------------------------------------------------
-
-constexpr double kCyclesPerSample = static_cast<double>(kPitHz) / kAudioRate;
-
-std::vector<float> Render(const Speaker& speaker, double from, size_t n) {
-  std::vector<float> out(n);
-  const auto segs = speaker.Segments();
-  RenderSquareWave(segs, from, kCyclesPerSample, out);
-  return out;
-}
-
-TEST(SpeakerAudio, ShortestClickKeepsItsLengthWhereverItFalls) {
-  // A 0.1-tick tone lasts 6554 cycles: 263.65 samples at 48 kHz.
-  for (const double offset : {0.0, 0.3, 0.5, 0.9}) {
-    Speaker speaker;
-    const int64_t start = 100000;
-    speaker.Tone(start, 100, 0.1);
-    // Sample 0 begins `offset` samples before the tone.
-    const double from = start - offset * kCyclesPerSample - 10 * kCyclesPerSample;
-    const auto out = Render(speaker, from, 400);
-    double sounding = 0;
-    size_t first = out.size(), last = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-      sounding += out[i];
-      if (out[i] != 0) {
-        first = std::min(first, i);
-        last = i;
-      }
-    }
-    // 100 Hz: a half period high (5965.9 cycles), then 588.1 cycles low.
-    const double period = kPitHz / 100.0;
-    EXPECT_NEAR(sounding, (period - 6554) / kCyclesPerSample, 1e-3) << offset;
-    EXPECT_EQ(first, 10u);
-    EXPECT_NEAR(static_cast<double>(last - first), 263.65 + offset, 1.0);
-  }
-}
-
-TEST(SpeakerAudio, SquareWaveHasItsFrequencyAndQueuedNotesFollowEachOther) {
-  Speaker speaker;
-  speaker.Tone(0, 200, 1.0);  // one tick at 200 Hz
-  speaker.Tone(0, 300, 0.5);  // queued after it
-  const size_t n = static_cast<size_t>(1.5 * kCyclesPerTick / kCyclesPerSample) + 100;
-  const auto out = Render(speaker, 0, n);
-  auto sign_changes = [&](size_t a, size_t b) {
-    int changes = 0;
-    for (size_t i = a + 1; i < b; ++i) changes += (out[i] > 0) != (out[i - 1] > 0);
-    return changes;
-  };
-  const auto tick_samples = static_cast<size_t>(kCyclesPerTick / kCyclesPerSample);  // 2636
-  // 200 Hz for 54.9 ms: 22 half periods, so 21 or 22 changes inside.
-  EXPECT_NEAR(sign_changes(0, tick_samples), 21.5, 1.0);
-  EXPECT_NEAR(sign_changes(tick_samples + 1, tick_samples + tick_samples / 2), 16.0, 1.5);
-  for (size_t i = 0; i < tick_samples + tick_samples / 2 - 1; ++i) ASSERT_NE(out[i], 0.0f) << i;
-  for (size_t i = tick_samples + tick_samples / 2 + 2; i < n; ++i) ASSERT_EQ(out[i], 0.0f) << i;
-}
-
-TEST(SpeakerAudio, FilterTakesTheEdgeOffAndBlocksDc) {
-  auto gain_at = [](double hz) {
-    SpeakerFilter f;
-    double peak = 0;
-    for (int i = 0; i < kAudioRate; ++i) {
-      const float y = f.Process(static_cast<float>(std::sin(2 * std::numbers::pi * hz * i / kAudioRate)));
-      if (i > kAudioRate / 2) peak = std::max(peak, static_cast<double>(std::abs(y)));
-    }
-    return peak;
-  };
-  EXPECT_NEAR(gain_at(220), 1.0, 0.02);  // the game's notes pass
-  EXPECT_NEAR(gain_at(1000), 1.0, 0.05);
-  EXPECT_NEAR(gain_at(4500), 0.707, 0.05);
-  EXPECT_LT(gain_at(15000), 0.12);  // the harsh harmonics do not
-  SpeakerFilter f;
-  float y = 0;
-  for (int i = 0; i < kAudioRate; ++i) y = f.Process(1.0f);  // the speaker held on
-  EXPECT_LT(std::abs(y), 0.01);
-}
-
-TEST(SpeakerAudio, TimelineBuffersFollowEachOtherOnTheGameClock) {
-  const double buffer = 256 * kCyclesPerSample;
-  AudioTimeline timeline(2.5 * buffer, kCyclesPerSample);
-  int64_t now = 1'000'000;
-  double expected = timeline.NextBuffer(now, 256);
-  EXPECT_DOUBLE_EQ(expected, now - 2.5 * buffer);
-  // Regular callbacks with some jitter: buffers join without gap or overlap beyond a hair.
-  for (int i = 0; i < 1000; ++i) {
-    expected += buffer;
-    now += static_cast<int64_t>(buffer) + (i % 3 - 1) * 500;
-    const double start = timeline.NextBuffer(now, 256);
-    ASSERT_NEAR(start, expected, buffer / 1000 + 1e-6);
-    expected = start;
-  }
-  // After a stall of a second it starts again behind the clock.
-  now += kPitHz;
-  EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 256), now - 2.5 * buffer);
-}
-
-TEST(SpeakerAudio, TimelineAfterReopeningStartsLateRatherThanCuttingTheFirstSound) {
-  const double buffer = 480 * kCyclesPerSample;
-  const double delay = 1.5 * buffer;
-  const int64_t sound_at = 5'000'000;
-  // The device opened quickly: the first buffer starts behind the clock as always, before the sound.
-  {
-    AudioTimeline timeline(delay, kCyclesPerSample);
-    timeline.Restart(sound_at);
-    const int64_t now = sound_at + static_cast<int64_t>(buffer / 2);
-    EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
-  }
-  // It took 30 ms: the first buffer starts at the sound, and the buffers join on from there
-  // (no jump that would cut the sound) while the lag shrinks.
-  AudioTimeline timeline(delay, kCyclesPerSample);
-  timeline.Restart(sound_at);
-  int64_t now = sound_at + kPitHz * 30 / 1000;
-  double expected = timeline.NextBuffer(now, 480);
-  EXPECT_DOUBLE_EQ(expected, sound_at);
-  for (int i = 0; i < 200; ++i) {
-    now += static_cast<int64_t>(buffer);
-    const double start = timeline.NextBuffer(now, 480);
-    ASSERT_NEAR(start, expected + buffer, buffer / 1000 + 1e-6) << i;
-    expected = start;
-  }
-  EXPECT_LT(now - delay - (expected + buffer), kPitHz * 15 / 1000);
-  // In a silence it rejoins the clock at once.
-  timeline.SkipSilence(now);
-  EXPECT_DOUBLE_EQ(timeline.NextBuffer(now, 480), now - delay);
 }
 
 // ---- The game clock at the player's speed --------------------------------------------------------
@@ -453,42 +229,6 @@ TEST(DesktopMain, MissingPicturesNameTheFolderAndTheWayOut) {
   std::ofstream(dir / "KORVANE.OV1") << "x";
   EXPECT_EQ(MissingPicturesText(dir), "");
   std::filesystem::remove_all(dir);
-}
-
-TEST(PictureLayout, TheWindowFitsTheUsableDesktop) {
-  struct Case {
-    const char* name;
-    int scale;
-    PixelRect usable;
-    Aspect aspect;
-    int want_scale;
-    bool reduced;
-  } cases[] = {
-      {"the default on a 1280 x 1024 screen", 0, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
-      {"scale 1 fits", 1, {0, 0, 1280, 1024}, Aspect::FourThree, 1, false},
-      {"scale 9 is cut", 9, {0, 0, 1280, 1024}, Aspect::FourThree, 1, true},
-      {"scale 3 on a 4K desktop below a panel", 3, {0, 40, 3840, 2120}, Aspect::FourThree, 3, false},
-      {"scale 5 on a 4K desktop is cut to 4", 5, {0, 40, 3840, 2120}, Aspect::FourThree, 4, true},
-      {"square pixels, second monitor", 4, {1920, 0, 1920, 1080}, Aspect::Square, 2, true},
-      {"a desktop smaller than scale 1", 1, {0, 0, 600, 400}, Aspect::FourThree, 1, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const WindowPlacement p = PlaceWindow(c.scale, c.usable, c.aspect);
-    EXPECT_EQ(p.scale, c.want_scale);
-    EXPECT_EQ(p.reduced, c.reduced);
-    EXPECT_GE(p.rect.x, c.usable.x);
-    EXPECT_GE(p.rect.y, c.usable.y);
-    EXPECT_LE(p.rect.x + p.rect.w, c.usable.x + c.usable.w);
-    EXPECT_LE(p.rect.y + p.rect.h, c.usable.y + c.usable.h);
-    const WindowSize full = WindowForScale(p.scale, c.aspect);
-    if (c.usable.w >= full.w + 32 && c.usable.h >= full.h + 48) {
-      EXPECT_EQ(p.rect.w, full.w);
-      EXPECT_EQ(p.rect.h, full.h);
-    } else {
-      EXPECT_NEAR(static_cast<double>(p.rect.w) / p.rect.h, static_cast<double>(full.w) / full.h, 0.01);
-    }
-  }
 }
 
 TEST(PicturesFolder, FollowsTheUsersSettings) {

@@ -1,5 +1,5 @@
-// The PC speaker through the sound card: the speaker's timeline rendered as a square wave,
-// sample by sample, softened by a filter like the speaker cone and the PC's case did.
+// The PC speaker through the sound card or Web Audio: the speaker's timeline rendered as a
+// square wave, sample by sample, softened by a filter like the speaker cone and the PC's case did.
 #pragma once
 
 #include <cstdint>

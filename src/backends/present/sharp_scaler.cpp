@@ -1,4 +1,4 @@
-#include "backends/desktop/sharp_scaler.h"
+#include "backends/present/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstddef>

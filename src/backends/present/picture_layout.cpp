@@ -1,4 +1,4 @@
-#include "backends/desktop/picture_layout.h"
+#include "backends/present/picture_layout.h"
 
 #include <algorithm>
 #include <cmath>

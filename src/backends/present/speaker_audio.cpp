@@ -1,4 +1,4 @@
-#include "backends/desktop/speaker_audio.h"
+#include "backends/present/speaker_audio.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "backends/desktop/screen_picture.h"
+#include "backends/present/screen_picture.h"
 
 #include "platform/fonts.h"
 #include "platform/png_writer.h"

@@ -1,11 +1,12 @@
-// Where the game's picture goes in the window: its shape (4:3 monitor or square pixels), the
-// black bars around it, the whole-number enlargement that keeps it sharp, and the mapping of
-// window positions to game pixels for the mouse.
+// Where the game's picture goes in the window or on the page's canvas: its shape (4:3 monitor
+// or square pixels), the black bars around it, the whole-number enlargement that keeps it
+// sharp, and the mapping of window positions to game pixels for the mouse.
 #pragma once
 
-#include "backends/desktop/desktop_options.h"
-
 namespace korvane {
+
+// The picture's shape: the monitor's 4:3, whatever the mode, or one window pixel a game pixel.
+enum class Aspect { FourThree, Square };
 
 struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
