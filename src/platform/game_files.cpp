@@ -156,7 +156,8 @@ int CreateTemporary(std::filesystem::path& temp) {
   const std::filesystem::path taken = temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = taken;
-    temp += "." + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    temp += '.';  // appended apart: GCC 12 misreads "." + std::string (-Wrestrict)
+    temp += std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(temp.c_str(), kFlags, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }

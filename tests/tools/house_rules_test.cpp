@@ -24,7 +24,8 @@ struct Checked {
 
 Checked Check(const std::string& places) {
   Checked c;
-  FILE* p = popen(("'" + kChecker.string() + "' " + places + " 2>&1").c_str(), "r");
+  const std::string command = "'" + kChecker.native() + "' " + places + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
   if (!p) return c;
   char buf[512];
   size_t n;

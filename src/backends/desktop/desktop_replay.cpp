@@ -32,7 +32,8 @@ void DesktopMachine::SetReplayPace(int speed, bool paused) {
   } else if (paused) {
     title += ", paused (Space goes on)";
   } else if (speed > 1) {
-    title += " " + std::to_string(speed) + "x";
+    title += ' ';  // appended apart: GCC 12 misreads " " + std::string (-Wrestrict)
+    title += std::to_string(speed) + "x";
   }
   if (video_.window) SDL_SetWindowTitle(video_.window, title.c_str());
 }
