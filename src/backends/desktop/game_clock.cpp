@@ -43,10 +43,14 @@ ScaledClock::Clock::time_point ScaledClock::TimeOfCycles(int64_t cycles) const {
   return base_time_ + std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(static_cast<int64_t>(ns)));
 }
 
-void ScaledClock::SetPercent(int percent, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
+void ScaledClock::RebaseLocked(Clock::time_point now) {
   base_cycles_ = CyclesAtLocked(now);
   base_time_ = now;
+}
+
+void ScaledClock::SetPercent(int percent, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  RebaseLocked(now);
   percent_ = percent;
 }
 
@@ -57,8 +61,7 @@ int ScaledClock::Percent() const {
 
 void ScaledClock::SetStopped(bool stopped, Clock::time_point now) {
   std::lock_guard lock(mutex_);
-  base_cycles_ = CyclesAtLocked(now);
-  base_time_ = now;
+  RebaseLocked(now);
   stopped_ = stopped;
 }
 

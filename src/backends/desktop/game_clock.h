@@ -29,6 +29,8 @@ class ScaledClock {
 
  private:
   int64_t CyclesAtLocked(Clock::time_point t) const;
+  // The clock goes on from where it stands at `now`: what changes next starts there.
+  void RebaseLocked(Clock::time_point now);
 
   // The sound thread reads the clock too.
   mutable std::mutex mutex_;
