@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "backends/desktop/settings_table.h"
 #include "platform/strings.h"
 
 namespace korvane {
@@ -26,37 +27,44 @@ int SpeedStep(int percent, int direction) {
   return kSteps[0];
 }
 
+namespace {
+
+// "  --aspect 4:3|square  picture shape: ...": the option, and its help from the 24th column
+// on (below it when the option is too wide).
+std::string OptionsText() {
+  constexpr size_t kHelpColumn = 23;
+  std::string text;
+  for (const Setting& s : AllSettings()) {
+    if (s.option.empty()) continue;
+    std::string head = "  " + std::string(s.option);
+    if (s.kind == SettingKind::Words) {
+      std::string words;
+      for (const std::string_view w : SettingShownWords(s))
+        words += std::string(words.empty() ? "" : "|") + std::string(w);
+      head += " " + words;
+    } else if (!s.value_name.empty()) {
+      head += " " + std::string(s.value_name);
+    }
+    text += head;
+    if (head.size() + 2 <= kHelpColumn) {
+      text += std::string(kHelpColumn - head.size(), ' ');
+    } else {
+      text += "\n" + std::string(kHelpColumn, ' ');
+    }
+    for (const char c : s.help) text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string UsageText() {
   return "Usage: korvane [OPTION]...\n"
          "Play KORVANE: BLUE against RED and GREEN on a 16 x 11 board.\n"
          "\n"
-         "Window and sound:\n"
-         "  --dir DIR            game directory with the pictures, scores and saved game\n"
-         "                       (default: ~/.local/share/korvane, or $XDG_DATA_HOME/korvane)\n"
-         "  --aspect 4:3|square  picture shape: as on the 4:3 monitor (default) or square pixels\n"
-         "  --scale N            open the window at N times 640 x 480 (default: the largest\n"
-         "                       whole N that fits the desktop)\n"
-         "  --fullscreen         start in fullscreen\n"
-         "  --no-mouse           play with the keyboard only\n"
-         "  --speaker filtered|raw\n"
-         "                       speaker sound softened like a real speaker (default) or raw\n"
-         "  --volume N           sound volume 0..100 (default 50)\n"
-         "  --palette classic|contrast\n"
-         "                       the colours: the EGA's own (default), or a set in which BLUE,\n"
-         "                       RED and GREEN stay far apart for colour-blind eyes\n"
-         "  --renderer auto|software|accelerated\n"
-         "                       how the picture is drawn: auto (default) uses the GPU where\n"
-         "                       there is one and SDL's software renderer where there is none\n"
-         "  --mute               start with the sound muted\n"
-         "  --no-config          neither read nor write the settings file\n"
-         "                       (~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)\n"
-         "  --speed PERCENT      run the game at 25..400 percent of its pace (default 100)\n"
-         "  --record FILE        record the game to FILE (default: last-game.krec in the game\n"
-         "                       directory; every game is recorded)\n"
-         "  --replay FILE        watch a recording: Space pauses, + and - change the speed\n"
-         "                       (1x 2x 4x 8x), Esc leaves\n"
-         "  --help               show this help and leave\n"
-         "  --version            show the version and leave\n"
+         "Window and sound:\n" +
+         OptionsText() +
          "\n"
          "Keys of the game, at BLUE's turn:\n"
          "  arrows, Enter        move the cursor box, place a piece (or click a square)\n"
@@ -83,11 +91,16 @@ std::string UsageText() {
 
 ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, const DesktopOptions& start) {
   ParsedCommandLine out;
-  out.options = start;
-  auto fail = [&](std::string why) {
-    out.action = ParsedCommandLine::Action::Error;
-    out.error = std::move(why);
+  // The options as the table's settings; the window's lines are the file's alone.
+  Settings work{.options = start};
+  auto done = [&](ParsedCommandLine::Action action) {
+    out.action = action;
+    out.options = work.options;
     return out;
+  };
+  auto fail = [&](std::string why) {
+    out.error = std::move(why);
+    return done(ParsedCommandLine::Action::Error);
   };
   for (size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
@@ -98,9 +111,10 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
         name.resize(eq);
       }
     }
-    const bool takes_value = name == "--dir" || name == "--aspect" || name == "--scale" || name == "--speaker" ||
-                             name == "--volume" || name == "--renderer" || name == "--palette" || name == "--speed" ||
-                             name == "--record" || name == "--replay";
+    const Setting* setting = SettingByOption(name);
+    if (!setting) return fail("unknown option '" + args[i] + "'");
+    const bool takes_value = setting->kind == SettingKind::Words || setting->kind == SettingKind::Number ||
+                             setting->kind == SettingKind::Path;
     std::string value;
     if (takes_value) {
       if (inline_value) {
@@ -114,76 +128,31 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
       return fail("option " + name + " takes no value");
     }
 
-    if (name == "--help" || name == "-h") {
-      out.action = ParsedCommandLine::Action::Help;
-      return out;
-    } else if (name == "--version") {
-      out.action = ParsedCommandLine::Action::Version;
-      return out;
-    } else if (name == "--dir") {
-      if (value.empty()) return fail("option --dir needs a directory");
-      out.options.game_dir = value;
-    } else if (name == "--aspect") {
-      if (value == "4:3" || value == "4/3" || value == "monitor") {
-        out.options.aspect = Aspect::FourThree;
-      } else if (value == "square" || value == "1:1") {
-        out.options.aspect = Aspect::Square;
-      } else {
-        return fail("--aspect takes 4:3 or square, not '" + value + "'");
+    switch (setting->kind) {
+      case SettingKind::Help:
+        return done(ParsedCommandLine::Action::Help);
+      case SettingKind::Version:
+        return done(ParsedCommandLine::Action::Version);
+      case SettingKind::NoConfig:
+        out.use_settings = false;
+        break;
+      case SettingKind::Switch:
+        setting->set(work, setting->option_sets);
+        break;
+      case SettingKind::Path:
+        if (value.empty()) return fail("option " + name + " needs " + std::string(setting->needs));
+        work.options.*setting->path = value;
+        break;
+      case SettingKind::Words:
+      case SettingKind::Number: {
+        const auto n = SettingValue(*setting, value);
+        if (!n) return fail(name + " takes " + SettingTakes(*setting) + ", not '" + value + "'");
+        setting->set(work, *n);
+        break;
       }
-    } else if (name == "--scale") {
-      const auto n = WholeNumber(value, 1, 16);
-      if (!n) return fail("--scale takes a whole number 1..16, not '" + value + "'");
-      out.options.scale = *n;
-    } else if (name == "--fullscreen") {
-      out.options.fullscreen = true;
-    } else if (name == "--no-mouse") {
-      out.options.mouse = false;
-    } else if (name == "--mute") {
-      out.options.muted = true;
-    } else if (name == "--no-config") {
-      out.use_settings = false;
-    } else if (name == "--speaker") {
-      if (value == "filtered") {
-        out.options.speaker = SpeakerModel::Filtered;
-      } else if (value == "raw") {
-        out.options.speaker = SpeakerModel::Raw;
-      } else {
-        return fail("--speaker takes filtered or raw, not '" + value + "'");
-      }
-    } else if (name == "--record") {
-      if (value.empty()) return fail("option --record needs a file");
-      out.options.record_file = value;
-    } else if (name == "--replay") {
-      if (value.empty()) return fail("option --replay needs a recording");
-      out.options.replay_file = value;
-    } else if (name == "--volume") {
-      const auto n = WholeNumber(value, 0, 100);
-      if (!n) return fail("--volume takes a whole number 0..100, not '" + value + "'");
-      out.options.volume = *n;
-    } else if (name == "--speed") {
-      const auto n = WholeNumber(value, kMinSpeedPercent, kMaxSpeedPercent);
-      if (!n) return fail("--speed takes a whole number 25..400 (percent), not '" + value + "'");
-      out.options.speed_percent = *n;
-    } else if (name == "--palette") {
-      const auto palette = PaletteByName(value);
-      if (!palette) return fail("--palette takes classic or contrast, not '" + value + "'");
-      out.options.palette = *palette;
-    } else if (name == "--renderer") {
-      if (value == "auto") {
-        out.options.renderer = RendererChoice::Auto;
-      } else if (value == "software") {
-        out.options.renderer = RendererChoice::Software;
-      } else if (value == "accelerated") {
-        out.options.renderer = RendererChoice::Accelerated;
-      } else {
-        return fail("--renderer takes auto, software or accelerated, not '" + value + "'");
-      }
-    } else {
-      return fail("unknown option '" + args[i] + "'");
     }
   }
-  return out;
+  return done(ParsedCommandLine::Action::Run);
 }
 
 }  // namespace korvane

@@ -20,6 +20,7 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
       const SettingsFile file = LoadSettingsFile(*run.settings_path);
       const std::string name = run.settings_path->string();
       if (file.state == SettingsFile::State::Unreadable) {
+        run.settings_unreadable = true;
         std::fprintf(err, "korvane: cannot read %s (%s); playing without it, and it is left as it is\n", name.c_str(),
                      file.error.c_str());
       }
@@ -61,8 +62,20 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
 void FinishDesktopRun(const DesktopRun& run, const WindowState& window, std::FILE* err) {
   if (!run.settings_path) return;
   std::string error;
-  if (!SaveWindowState(*run.settings_path, window, &error)) {
-    std::fprintf(err, "korvane: the window's size and place were not kept: %s\n", error.c_str());
+  switch (SaveWindowState(*run.settings_path, window, &error)) {
+    case WindowSave::Written:
+    case WindowSave::Unchanged:
+      return;
+    case WindowSave::NotOurs:
+      // Named at the start, or made unreadable while the game played.
+      if (!run.settings_unreadable) {
+        std::fprintf(err, "korvane: %s cannot be read now; the window's size and place were not kept\n",
+                     run.settings_path->c_str());
+      }
+      return;
+    case WindowSave::Failed:
+      std::fprintf(err, "korvane: the window's size and place were not kept: %s\n", error.c_str());
+      return;
   }
 }
 

@@ -22,6 +22,8 @@ struct DesktopRun {
   ParsedCommandLine command_line;
   // Where the window's state goes on leaving; none with --no-config or without a home.
   std::optional<std::filesystem::path> settings_path;
+  // The settings file was there but could not be read: the player was told at the start.
+  bool settings_unreadable = false;
   // Why the game cannot start (it leaves with code 1); empty when it can.
   std::string cannot_run;
 };
@@ -33,7 +35,8 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
                              const std::filesystem::path& program_file, const std::filesystem::path& install_dir,
                              std::FILE* err);
 
-// Keeps the window's state in the settings file; one line on `err` when it cannot.
+// Keeps the window's state in the settings file; one line on `err` when it cannot and the
+// player has not been told why already.
 void FinishDesktopRun(const DesktopRun& run, const WindowState& window, std::FILE* err);
 
 }  // namespace korvane

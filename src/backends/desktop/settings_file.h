@@ -11,14 +11,10 @@
 
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/pictures_folder.h"
+#include "backends/desktop/settings_table.h"
 #include "backends/desktop/window_state.h"
 
 namespace korvane {
-
-struct Settings {
-  DesktopOptions options;  // its game_dir is not a setting
-  WindowState window;
-};
 
 // A line the game could not read: it is named to the player and left alone.
 struct SettingsFault {
@@ -51,9 +47,16 @@ struct SettingsFile {
 };
 
 SettingsFile LoadSettingsFile(const std::filesystem::path& path);
+// What became of the window's state on leaving.
+enum class WindowSave {
+  Written,    // the file now says it
+  Unchanged,  // the file said it already: nothing was written
+  NotOurs,    // the file is there but cannot be read: it is left as it is, never replaced
+  Failed,     // it could not be written: `error` says why
+};
+
 // Writes the window's state into the file as it is now on disk (the player may have changed
-// it meanwhile), replacing it in one step; nothing is written when nothing would change or
-// when the file is there but cannot be read. False and `error` when it cannot be written.
-bool SaveWindowState(const std::filesystem::path& path, const WindowState& state, std::string* error);
+// it meanwhile), replacing it in one step.
+WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState& state, std::string* error);
 
 }  // namespace korvane

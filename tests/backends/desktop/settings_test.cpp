@@ -6,16 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "backends/desktop/desktop_setup.h"
 #include "backends/desktop/game_directory.h"
 #include "backends/desktop/settings_file.h"
+#include "backends/desktop/settings_table.h"
 
 namespace korvane {
 namespace {
@@ -381,6 +384,239 @@ TEST(DesktopOptions, MuteAndNoConfigAreOptionsToo) {
   for (const char* option : {"--mute", "--no-config", "korvane.conf"}) {
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
   }
+}
+
+// ---- One table of settings: command line, file, --help, manual ---------------------------
+
+// The words of a line of text or of the manual's source, split at blanks, quotes, bars and
+// commas; the manual's "\-" read as "-".
+std::vector<std::string> LineWords(std::string line) {
+  for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+  for (char& c : line)
+    if (c == '"' || c == '|' || c == ',') c = ' ';
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The words of the first line of `text` whose first words are `head`.
+std::optional<std::vector<std::string>> LineStarting(const std::string& text, const std::vector<std::string>& head) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const auto words = LineWords(line);
+    if (words.size() >= head.size() && std::equal(head.begin(), head.end(), words.begin())) return words;
+  }
+  return std::nullopt;
+}
+
+// An entry of the manual's section: a line ".B name", ".BI name ..." or ".BR name ...".
+std::optional<std::vector<std::string>> ManualEntry(const std::string& manual, const std::string& section,
+                                                    const std::string& name) {
+  const size_t from = manual.find(".SH " + section + "\n");
+  if (from == std::string::npos) return std::nullopt;
+  const std::string text = manual.substr(from, manual.find("\n.SH ", from + 1) - from);
+  for (const char* macro : {".B", ".BI", ".BR"})
+    if (auto words = LineStarting(text, {macro, name})) return words;
+  return std::nullopt;
+}
+
+bool Has(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Words the setting takes, as a player would write them: every word, the ends of a range.
+std::vector<std::string> WordsTaken(const Setting& s) {
+  std::vector<std::string> words;
+  if (s.kind == SettingKind::Words)
+    for (const SettingWord& w : s.words) words.emplace_back(w.word);
+  if (s.kind == SettingKind::Number) {
+    words = {std::to_string(s.min), std::to_string(s.max)};
+    if (!s.zero_word.empty()) words.emplace_back(s.zero_word);
+  }
+  if (s.kind == SettingKind::Switch) words = {"yes", "no"};
+  return words;
+}
+
+TEST(SettingsTable, EverySettingIsOnTheCommandLineInTheFileInTheHelpAndInTheManual) {
+  const std::string usage = UsageText();
+  const std::string manual = ReadAll(KORVANE_SOURCE_DIR "/dist/korvane.6");
+  const std::string readme = ReadAll(KORVANE_SOURCE_DIR "/README.md");
+  for (const Setting& s : AllSettings()) {
+    SCOPED_TRACE(std::string(s.option) + " " + std::string(s.key));
+    ASSERT_FALSE(s.option.empty() && s.key.empty());
+    std::vector<std::string> shown;  // what --help and the manual show after the option
+    for (const std::string_view w : SettingShownWords(s)) shown.emplace_back(w);
+    if (s.kind != SettingKind::Words) shown.clear();
+    if (!s.value_name.empty()) shown.emplace_back(s.value_name);
+
+    if (!s.option.empty()) {
+      const std::string option(s.option);
+      const auto help = LineStarting(usage, {option});
+      const auto man = ManualEntry(manual, "OPTIONS", option);
+      ASSERT_TRUE(help) << usage;
+      ASSERT_TRUE(man) << "the manual's OPTIONS have no entry for it";
+      for (const std::string& w : shown) {
+        EXPECT_TRUE(Has(*help, w)) << w;
+        EXPECT_TRUE(Has(*man, w)) << w;
+      }
+      EXPECT_NE(readme.find("`" + option), std::string::npos) << "README";
+
+      // The command line takes it, and sets what the table says.
+      std::vector<std::vector<std::string>> lines;
+      for (const std::string& w : WordsTaken(s))
+        if (s.kind != SettingKind::Switch) lines.push_back({option, w});
+      if (s.kind == SettingKind::Path) lines.push_back({option, "some/where"});
+      if (lines.empty()) lines.push_back({option});
+      for (const auto& line : lines) {
+        const ParsedCommandLine cl = ParseDesktopCommandLine(line);
+        const Settings got{.options = cl.options};
+        switch (s.kind) {
+          case SettingKind::Help:
+            EXPECT_EQ(cl.action, ParsedCommandLine::Action::Help);
+            break;
+          case SettingKind::Version:
+            EXPECT_EQ(cl.action, ParsedCommandLine::Action::Version);
+            break;
+          case SettingKind::NoConfig:
+            EXPECT_FALSE(cl.use_settings);
+            break;
+          case SettingKind::Path:
+            EXPECT_EQ(got.options.*s.path, "some/where");
+            break;
+          case SettingKind::Switch:
+            EXPECT_EQ(s.get(got), s.option_sets);
+            EXPECT_NE(s.get(Settings{}), s.option_sets);
+            break;
+          case SettingKind::Words:
+          case SettingKind::Number:
+            EXPECT_EQ(s.get(got), SettingValue(s, line[1])) << line[1];
+            break;
+        }
+        if (s.kind != SettingKind::Help && s.kind != SettingKind::Version) {
+          EXPECT_EQ(cl.action, ParsedCommandLine::Action::Run) << cl.error;
+        }
+      }
+      if (s.kind == SettingKind::Words || s.kind == SettingKind::Number) {
+        EXPECT_EQ(ParseDesktopCommandLine({option, "wobble"}).action, ParsedCommandLine::Action::Error);
+      }
+    }
+
+    if (!s.key.empty()) {
+      const std::string key(s.key);
+      EXPECT_TRUE(ManualEntry(manual, "FILES", key)) << "the manual's FILES do not name it";
+      EXPECT_NE(readme.find("`" + key + "`"), std::string::npos) << "README";
+      // Read: every word it takes, and a bad one named.
+      for (const std::string& w : WordsTaken(s)) {
+        const ParsedSettings read = ParseSettings(key + " = " + w + "\n");
+        EXPECT_TRUE(read.faults.empty()) << w;
+        EXPECT_EQ(s.get(read.settings), SettingValue(s, w)) << w;
+        // The same word on the command line means the same.
+        if (!s.option.empty() && s.kind != SettingKind::Switch) {
+          const Settings from_option{.options = ParseDesktopCommandLine({std::string(s.option), w}).options};
+          EXPECT_EQ(s.get(from_option), s.get(read.settings)) << w;
+        }
+      }
+      EXPECT_EQ(ParseSettings(key + " = wobble\n").faults.size(), 1u);
+      // Written: a player's new file says each value, and it reads back.
+      for (const std::string& w : WordsTaken(s)) {
+        Settings given{.window = Window(640, 480, 0, 0)};
+        s.set(given, *SettingValue(s, w));
+        const std::string text = SettingsText(given);
+        const std::string line = key + " = " + SettingWordOf(s, *SettingValue(s, w)) + "\n";
+        EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
+        EXPECT_EQ(s.get(ParseSettings(text).settings), *SettingValue(s, w)) << text;
+        // The window's lines are written again on leaving; every other line is the player's.
+        const std::string left = WithWindowState("# mine\n" + key + " = wobble\n", given.window);
+        EXPECT_EQ(left.find("\n" + line) != std::string::npos, s.window) << left;
+      }
+    }
+  }
+}
+
+TEST(SettingsTable, TheCommandLineAndTheFileTakeTheSameWords) {
+  struct Case {
+    const char* key;
+    const char* word;
+    std::function<bool(const DesktopOptions&)> holds;
+  };
+  const auto aspect = [](Aspect a) { return [a](const DesktopOptions& o) { return o.aspect == a; }; };
+  const Case cases[] = {
+      {"aspect", "4:3", aspect(Aspect::FourThree)},
+      {"aspect", "4/3", aspect(Aspect::FourThree)},
+      {"aspect", "monitor", aspect(Aspect::FourThree)},
+      {"aspect", "square", aspect(Aspect::Square)},
+      {"aspect", "1:1", aspect(Aspect::Square)},
+      {"scale", "auto", [](const DesktopOptions& o) { return o.scale == 0; }},
+      {"scale", "16", [](const DesktopOptions& o) { return o.scale == 16; }},
+      {"speaker", "raw", [](const DesktopOptions& o) { return o.speaker == SpeakerModel::Raw; }},
+      {"volume", "0", [](const DesktopOptions& o) { return o.volume == 0; }},
+      {"renderer", "accelerated", [](const DesktopOptions& o) { return o.renderer == RendererChoice::Accelerated; }},
+      {"palette", "contrast", [](const DesktopOptions& o) { return o.palette == PaletteChoice::Contrast; }},
+  };
+  // Each starts from the other shape and another scale, so that every word changes something.
+  DesktopOptions start;
+  start.aspect = Aspect::Square;
+  start.scale = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.word);
+    const std::string option = std::string("--") + c.key;
+    const ParsedCommandLine cl = ParseDesktopCommandLine({option, c.word}, start);
+    ASSERT_EQ(cl.action, ParsedCommandLine::Action::Run) << cl.error;
+    EXPECT_TRUE(c.holds(cl.options));
+    EXPECT_TRUE(c.holds(ParseDesktopCommandLine({option + "=" + c.word}, start).options));
+    const ParsedSettings file =
+        ParseSettings(std::string("aspect = square\nscale = 3\n") + c.key + " = " + c.word + "\n");
+    EXPECT_TRUE(file.faults.empty());
+    EXPECT_TRUE(c.holds(file.settings.options));
+  }
+  // A switch: an option without a value, yes or no (and their like) in the file.
+  for (const bool on : {true, false}) {
+    for (const char* word : on ? std::vector{"yes", "on", "true", "1"} : std::vector{"no", "off", "false", "0"}) {
+      EXPECT_EQ(ParseSettings(std::string("mute = ") + word).settings.options.muted, on) << word;
+      EXPECT_EQ(ParseSettings(std::string("mouse = ") + word).settings.options.mouse, on) << word;
+    }
+  }
+  EXPECT_FALSE(ParseDesktopCommandLine({"--no-mouse"}).options.mouse);
+  // Both name what they take.
+  EXPECT_EQ(ParseDesktopCommandLine({"--aspect", "wide"}).error, "--aspect takes 4:3 or square, not 'wide'");
+  EXPECT_EQ(ParseSettings("aspect = wide").faults.at(0).why, "aspect takes 4:3 or square");
+  EXPECT_EQ(ParseDesktopCommandLine({"--scale", "0"}).error, "--scale takes auto or a whole number 1..16, not '0'");
+  EXPECT_EQ(ParseSettings("renderer = gl").faults.at(0).why, "renderer takes auto, software or accelerated");
+}
+
+// ---- Leaving: the window's state kept, or why not -------------------------------------------
+
+TEST_F(PlayerHome, SavingTheWindowTellsWrittenFromNotOursToReplace) {
+  const WindowState w = Window(800, 600, 1, 2);
+  std::string error;
+  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Written);
+  EXPECT_EQ(ParseSettings(ReadAll(ConfigFile())).settings.window, w);
+  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Unchanged);
+  EXPECT_EQ(SaveWindowState(ConfigFile(), Window(900, 600, 1, 2), &error), WindowSave::Written);
+  // Something that is not a file the game can read is left as it is.
+  fs::remove(ConfigFile());
+  fs::create_directories(ConfigFile());
+  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::NotOurs);
+  EXPECT_TRUE(fs::is_directory(ConfigFile()));
+  // A folder that cannot be made: the reason.
+  fs::remove_all(root_ / "config");
+  WriteAll(root_ / "config" / "korvane", "a file where the folder goes");
+  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Failed);
+  EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
+}
+
+TEST_F(PlayerHome, AFileMadeUnreadableWhileThePlayerPlayedIsNamedOnLeaving) {
+  WriteAll(ConfigFile(), "volume = 20\n");
+  const DesktopRun run = Start({});
+  EXPECT_TRUE(said_.empty()) << said_;
+  fs::remove(ConfigFile());
+  fs::create_directories(ConfigFile());
+  Leave(run, Window(800, 600, 1, 2));
+  const auto lines = SaidLines();
+  ASSERT_EQ(lines.size(), 1u) << said_;
+  EXPECT_NE(lines[0].find(ConfigFile().string() + " cannot be read now"), std::string::npos) << lines[0];
+  EXPECT_TRUE(fs::is_directory(ConfigFile()));
 }
 
 TEST(WindowPlace, ALeftWindowReturnsOnlyWhereADisplayStillShowsIt) {
