@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display_memory.h"
+#include "platform/fnv1a.h"
 #include "platform/game_files.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -130,7 +131,7 @@ class Machine {
   };
   void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
   // A checksum of every sound the game has given so far, with its moment.
-  uint64_t SoundHash() const { return sound_hash_; }
+  uint64_t SoundHash() const { return sound_hash_.Value(); }
 
   // ---- The parts, for backends and tests ---------------------------------------------------
   DisplayMemory& Display() { return display_; }
@@ -209,7 +210,7 @@ class Machine {
   int empty_polls_ = 0;
   std::vector<std::string> reported_errors_;
   Watcher* watcher_ = nullptr;
-  uint64_t sound_hash_ = 0xcbf29ce484222325ULL;
+  Fnv1a sound_hash_;
 };
 
 // A loop waiting for input polls thousands of times a turn: inline.

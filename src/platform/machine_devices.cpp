@@ -116,7 +116,7 @@ double Machine::TimeOfDaySeconds() {
 void Machine::NoteSound(uint64_t what, int64_t end_cycles) {
   // FNV-1a over what the game asked for and when: the speaker's timeline follows from these.
   for (const uint64_t w : {what, static_cast<uint64_t>(NowCycles()), static_cast<uint64_t>(end_cycles)}) {
-    sound_hash_ = (sound_hash_ ^ w) * 0x100000001b3ULL;
+    sound_hash_.Add(w);
   }
 }
 
@@ -128,9 +128,9 @@ void Machine::Tone(double freq_hz, double duration_ticks) {
 
 void Machine::PlayMusic(std::string_view music_string) {
   const int64_t end = speaker_.Play(NowCycles(), music_string);
-  uint64_t text_hash = 0xcbf29ce484222325ULL;
-  for (const char c : music_string) text_hash = (text_hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-  NoteSound(text_hash, end);
+  Fnv1a text_hash;
+  text_hash.AddText(music_string);
+  NoteSound(text_hash.Value(), end);
   OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;

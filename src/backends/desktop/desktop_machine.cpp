@@ -125,13 +125,7 @@ void DesktopMachine::LeaveAtOnce() {
 int64_t DesktopMachine::RealCycles() const { return rate_.CyclesAt(Clock::now()); }
 
 int64_t DesktopMachine::PaceNowCycles() const {
-  if (!replay_) return RealCycles();
-  const std::lock_guard lock(replay_->pace_mutex);
-  if (replay_->paused) return replay_->anchor_cycles;
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() *
-                     replay_->speed;
-  constexpr int64_t kNanos = 1'000'000'000;
-  return replay_->anchor_cycles + (ns / kNanos) * kPitHz + (ns % kNanos) * kPitHz / kNanos;
+  return replay_ ? replay_->pace.CyclesAt(Clock::now()) : RealCycles();
 }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {

@@ -131,7 +131,6 @@ class DesktopMachine : public Machine {
   void ReplayStep(bool poll, int64_t deadline_cycles);
   // The replay's rate control: 1, 2, 4 or 8 times the pace played, or paused.
   void SetReplayPace(int speed, bool paused);
-  Clock::time_point ReplayTimeOf(int64_t cycles) const;
   // The replay is over (used up, or it diverged): its line is printed, the window says so,
   // and the last picture stays until the player leaves.
   [[noreturn]] void HoldLastPicture();
@@ -275,17 +274,15 @@ class DesktopMachine : public Machine {
   int64_t game_now_cycles_ = 0;
 
   struct ReplayState {
-    explicit ReplayState(const Recording& r) : recording(r), player(recording) {}
+    ReplayState(const Recording& r, Clock::time_point start) : recording(r), player(recording), pace(start) {}
     Recording recording;
     RecordingPlayer player;
     bool over = false;
     int exit_code = 0;
-    // The pace, read by the sound thread too: game time `anchor_cycles` fell at `anchor_time`.
-    mutable std::mutex pace_mutex;
-    int speed = 1;
-    bool paused = false;
-    int64_t anchor_cycles = 0;
-    Clock::time_point anchor_time{};
+    // The recording's time at 1, 2, 4 or 8 times the pace played, or stopped (read by the
+    // sound thread too). The game's own speed (rate_) stays as it was.
+    ScaledClock pace;
+    int Speed() const { return pace.Percent() / 100; }
   };
   std::unique_ptr<ReplayState> replay_;
 

@@ -14,47 +14,32 @@ constexpr int kFastestReplay = 8;
 }  // namespace
 
 void DesktopMachine::PlayRecording(const Recording& recording) {
-  replay_ = std::make_unique<ReplayState>(recording);
+  replay_ = std::make_unique<ReplayState>(recording, Clock::now());
   start_time_of_day_ = recording.start.time_of_day_seconds;
   Mouse().installed = recording.start.mouse;
   game_now_cycles_ = 0;
-  replay_->anchor_time = Clock::now();
   SetReplayPace(1, false);
 }
 
 void DesktopMachine::SetReplayPace(int speed, bool paused) {
   ReplayState& r = *replay_;
-  const int64_t now_cycles = PaceNowCycles();
-  {
-    const std::lock_guard lock(r.pace_mutex);
-    r.anchor_cycles = now_cycles;
-    r.anchor_time = Clock::now();
-    r.speed = speed;
-    r.paused = paused;
-  }
+  const auto now = Clock::now();
+  r.pace.SetPercent(speed * 100, now);
+  r.pace.SetStopped(paused, now);
   std::string title = "KORVANE replay";
   if (r.over) {
     title += r.player.State() == RecordingPlayer::Status::Diverged ? ": diverged" : ": ended";
   } else if (paused) {
     title += ", paused (Space goes on)";
   } else if (speed > 1) {
-    title += " " + std::to_string(speed) + "x";
+    title += ' ';  // appended apart: GCC 12 misreads " " + std::string (-Wrestrict)
+    title += std::to_string(speed) + "x";
   }
   if (video_.window) SDL_SetWindowTitle(video_.window, title.c_str());
 }
 
 bool DesktopMachine::ReplayQuiet() const {
-  if (!replay_) return false;
-  const std::lock_guard lock(replay_->pace_mutex);
-  return replay_->paused || replay_->speed != 1;
-}
-
-DesktopMachine::Clock::time_point DesktopMachine::ReplayTimeOf(int64_t cycles) const {
-  const std::lock_guard lock(replay_->pace_mutex);
-  const int64_t ahead = std::max<int64_t>(0, cycles - replay_->anchor_cycles);
-  const int64_t ns = (ahead / kPitHz) * 1'000'000'000 + (ahead % kPitHz) * 1'000'000'000 / kPitHz;
-  return replay_->anchor_time +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns / replay_->speed));
+  return replay_ && (replay_->pace.Stopped() || replay_->Speed() != 1);
 }
 
 void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
@@ -62,12 +47,13 @@ void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   const SDL_Keycode k = key.keysym.sym;
   if (k == SDLK_ESCAPE) throw MachineStop{r.over ? r.exit_code : 0};
   if (key.repeat || r.over) return;
+  const bool paused = r.pace.Stopped();
   if (k == SDLK_SPACE) {
-    SetReplayPace(r.speed, !r.paused);
+    SetReplayPace(r.Speed(), !paused);
   } else if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
-    SetReplayPace(std::min(r.speed * 2, kFastestReplay), r.paused);
+    SetReplayPace(std::min(r.Speed() * 2, kFastestReplay), paused);
   } else if (k == SDLK_MINUS || k == SDLK_KP_MINUS) {
-    SetReplayPace(std::max(r.speed / 2, 1), r.paused);
+    SetReplayPace(std::max(r.Speed() / 2, 1), paused);
   }
 }
 
@@ -97,16 +83,12 @@ void DesktopMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
   const auto step = r.player.NextStep(*this, poll, deadline_cycles);
   if (!step) HoldLastPicture();
   for (;;) {
-    const auto due = ReplayTimeOf(step->clock_after);
+    const auto due = r.pace.TimeOfCycles(step->clock_after);
     Service(&due);
     const auto now = Clock::now();
-    bool paused = false;
-    {
-      const std::lock_guard lock(r.pace_mutex);
-      paused = r.paused;
-    }
+    const bool paused = r.pace.Stopped();
     // Pace and pause may change while it waits: when it is due is asked again each time.
-    if (!paused && now >= ReplayTimeOf(step->clock_after)) break;
+    if (!paused && now >= r.pace.TimeOfCycles(step->clock_after)) break;
     auto until = now + kLongestReplaySleep;
     if (!paused) until = std::min(until, due);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
