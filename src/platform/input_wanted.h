@@ -16,7 +16,7 @@ struct InputWanted {
     Commands,  // BLUE's turn: a command key, or a square chosen (see `squares`)
     Initials,  // the best game's initials: up to three letters, Enter ends them early (the
                // entry also takes the six signs between Z and a, as the game always did)
-    AnyInput,  // any key (and any mouse button when `clicks`): "press any key"
+    AnyInput,  // any key (and any mouse button when `clicks`): "press any key"; stays last
   };
   Kind kind = Kind::Nothing;
   // The characters that answer, as the game compares them (a letter counts in either case).

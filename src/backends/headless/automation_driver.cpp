@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,24 +31,11 @@ std::string SoundLogLine(const SoundSegment& segment) {
 }
 
 std::string InputWantedLogLine(const InputWantedChange& change) {
+  // In the order of InputWanted::Kind.
+  static constexpr const char* kKindWords[] = {" nothing", " keys", " commands", " initials", " any"};
+  static_assert(std::size(kKindWords) == static_cast<size_t>(InputWanted::Kind::AnyInput) + 1);
   const InputWanted& what = change.what;
-  std::string line = TicksText(change.at_ticks);
-  switch (what.kind) {
-    case InputWanted::Kind::Nothing:
-      return line + " nothing";
-    case InputWanted::Kind::KeyFrom:
-      line += " keys";
-      break;
-    case InputWanted::Kind::Commands:
-      line += " commands";
-      break;
-    case InputWanted::Kind::Initials:
-      line += " initials";
-      break;
-    case InputWanted::Kind::AnyInput:
-      line += " any";
-      break;
-  }
+  std::string line = TicksText(change.at_ticks) + kKindWords[static_cast<size_t>(what.kind)];
   if (!what.keys.empty()) {
     line += ' ';
     // A key without a printed form (Enter, a blank) is written as its character code.
