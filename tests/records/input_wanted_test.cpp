@@ -125,18 +125,24 @@ TEST(InputWanted, AWholeGameWaitsInTurnAndTheLogSaysSo) {
     }
     waits.push_back(line.substr(line.find(' ') + 1));
   }
+  // Each wait is followed by nothing: the game is busy until the next one begins.
   const std::string commands = "commands PBVSLUCNQ squares clicks";
-  const std::vector<std::string> expected = {
-      "keys 1234567", "nothing",   // the board choice
-      "any clicks",   "nothing",   // ready
-      commands,       "nothing",   // L
-      "keys YN",      "nothing",   // load the game
-      commands,       "nothing",   // the last square clicked
-      "any clicks",   "nothing",   // the game's end
-      "initials ABCDEFGHIJKLMNOPQRSTUVWXYZ", "nothing",
-      "any clicks",   "nothing",   // the score board
-      "keys YN",      "nothing",   // play again
+  const std::vector<std::string> each_wait = {
+      "keys 1234567",                         // the board choice
+      "any clicks",                           // ready
+      commands,                               // L
+      "keys YN",                              // load the game?
+      commands,                               // the last square clicked
+      "any clicks",                           // the game's end
+      "initials ABCDEFGHIJKLMNOPQRSTUVWXYZ",  // the best game
+      "any clicks",                           // the score board
+      "keys YN",                              // play again?
   };
+  std::vector<std::string> expected;
+  for (const std::string& wait : each_wait) {
+    expected.push_back(wait);
+    expected.push_back("nothing");
+  }
   EXPECT_EQ(waits, expected);
   EXPECT_EQ(waits.size(), run.inputs_wanted.size());
 }
