@@ -14,6 +14,7 @@
 #include "platform/display_memory.h"
 #include "platform/fnv1a.h"
 #include "platform/game_files.h"
+#include "platform/input_wanted.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/pcx.h"
@@ -89,6 +90,10 @@ class Machine {
   void MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max);
   // The distance the player moved the mouse since the last call (the driver's motion counters).
   void MouseReadMotion(int16_t& dx, int16_t& dy);
+  // The game's waits for the player say what they wait for as they begin, and Nothing as they
+  // end; the machine is told of each change (OnInputWanted). No rule and no recording reads it.
+  void MarkInputWanted(const InputWanted& what);
+  const InputWanted& InputWantedNow() const { return input_wanted_; }
 
   // ---- Clock and waits --------------------------------------------------------------------
   void WaitSeconds(int16_t n);  // n x 18 changes of the tick
@@ -161,6 +166,9 @@ class Machine {
   virtual void OnSoundQueued(int64_t /*end_cycles*/) {}
   // Told at each of the game's moments (a replay checks itself there).
   virtual void OnMoment(Moment /*moment*/) {}
+  // Told when what the game waits for changed: a wait for the player began (or ended, with
+  // Kind::Nothing). Time does not pass here and the game reads nothing back.
+  virtual void OnInputWanted(const InputWanted& /*what*/) {}
 
  private:
   // Every stretch of time passes through these two, so a watcher sees each one.
@@ -208,6 +216,7 @@ class Machine {
   int32_t shown_page_ = kPage0;
   int font_height_ = 14;
   int empty_polls_ = 0;
+  InputWanted input_wanted_;
   std::vector<std::string> reported_errors_;
   Watcher* watcher_ = nullptr;
   Fnv1a sound_hash_;

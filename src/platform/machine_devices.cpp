@@ -11,7 +11,14 @@ namespace korvane {
 
 void Machine::FlushKeys() { keyboard_.Clear(); }
 
+void Machine::MarkInputWanted(const InputWanted& what) {
+  if (what == input_wanted_) return;
+  input_wanted_ = what;
+  OnInputWanted(input_wanted_);
+}
+
 std::string Machine::WaitKeyFrom(std::string_view allowed) {
+  MarkInputWanted(allowed.empty() ? InputWanted::AnyInput(false) : InputWanted::KeyFrom(allowed));
   for (;;) {
     auto key = keyboard_.Pop();
     if (!key) {
@@ -25,6 +32,7 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     if (c == 0 || (c == 224 && key->scan != 0)) continue;
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
     if (!allowed.empty() && allowed.find(static_cast<char>(c)) == std::string_view::npos) continue;
+    MarkInputWanted({});
     return std::string(1, static_cast<char>(c));
   }
 }
