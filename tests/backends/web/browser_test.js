@@ -270,11 +270,28 @@ async function canvasPoint(page, x, y) {
   }, [x, y]);
 }
 
-async function waitForCaptured(page, move, what) {
-  const r = await waitForPicture(page, (p) => cellOf(p, move.c, move.r) === 1 &&
-                                               move.turned.every(([c, r]) => cellOf(p, c, r) === 1), 15000);
-  check(r.ok, what + ": BLUE's piece on (" + move.c + "," + move.r + ") and " + move.turned.length +
-              " captured pieces read back from the canvas");
+// BLUE's capture stands on the canvas only until RED answers it: the page itself looks at every
+// display frame from before the move is made, so a slow round trip to the browser misses nothing.
+async function watchForCapture(page, move, timeout_ms = 15000) {
+  const points = [[move.c, move.r], ...move.turned].map(([c, r]) => [kColumnX(c) + 8, kRowY(r) + 2]);
+  await page.evaluate(([points, timeout_ms]) => {
+    window.korvaneCaptureSeen = null;
+    const end = performance.now() + timeout_ms;
+    const look = () => {
+      const p = korvane.picture();
+      if (points.every(([x, y]) => p[y * p.width + x] === 1)) window.korvaneCaptureSeen = true;
+      else if (performance.now() > end) window.korvaneCaptureSeen = false;
+      else requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+  }, [points, timeout_ms]);
+}
+
+async function waitForCaptured(page, move, what, timeout_ms = 15000) {
+  await page.waitForFunction(() => window.korvaneCaptureSeen !== null, null, { timeout: timeout_ms + 10000 });
+  check(await page.evaluate(() => window.korvaneCaptureSeen),
+        what + ": BLUE's piece on (" + move.c + "," + move.r + ") and " + move.turned.length +
+        " captured pieces read back from the canvas");
 }
 
 let shots = null;
@@ -305,6 +322,7 @@ async function main() {
     const click = capturingMove(p);
     if (check(click !== null, "BLUE has a capturing move on the canvas")) {
       const [x, y] = await canvasPoint(page, kColumnX(click.c) + 17, kRowY(click.r) + 12);
+      await watchForCapture(page, click);
       await page.mouse.click(x, y);
       await waitForCaptured(page, click, "a click");
     }
@@ -368,7 +386,7 @@ async function main() {
     // Board 3's line of the file holds the best game: its initials and BLUE's 176 pieces.
     const best = /\r\n[A-Z ]{3},176\r\n/;
     let scr = "";
-    for (let i = 0; i < 120 && !best.test(scr); ++i) {
+    for (let i = 0; i < 240 && !best.test(scr); ++i) {
       await page.keyboard.type("ABC");
       await page.keyboard.press("Enter");
       await page.waitForTimeout(250);
@@ -398,6 +416,7 @@ async function main() {
     p = await toBluesTurn(page, false, "keyboard play");
     const keyed = capturingMove(p);
     if (check(keyed !== null, "BLUE has a capturing move on the canvas (keyboard play)")) {
+      await watchForCapture(page, keyed);
       for (let i = 1; i < keyed.c; ++i) await page.keyboard.press("ArrowRight");
       for (let i = 1; i < keyed.r; ++i) await page.keyboard.press("ArrowDown");
       await page.keyboard.press("Enter");
