@@ -46,5 +46,6 @@ self.addEventListener("fetch", (event) => {
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   const name = url.pathname.slice(scope.pathname.length) || "index.html";
   if (!Object.hasOwn(kFiles, name)) return;
-  event.respondWith(caches.open(kVersion).then((cache) => cache.match(name)).then((cached) => cached || fetch(request)));
+  // (A worker whose version has gone, taken over by a newer one, must not make its cache anew.)
+  event.respondWith(caches.match(name, { cacheName: kVersion }).then((cached) => cached || fetch(request)));
 });

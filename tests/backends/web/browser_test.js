@@ -556,10 +556,11 @@ async function main() {
     k = await kept(page, names);
     check(sameFiles(k.answered, site1), "while the old version runs, every file still comes from the old version");
 
-    // The next start: every page of the old version closed.
-    const next = await context.newPage();
-    await page.close();
-    page = next;
+    // The next start: the browser closed, so no page of the old version is open, and opened
+    // again.
+    await context.close();
+    context = await openBrowser(path.join(workDir, "profile-offline"));
+    page = context.pages()[0] || await context.newPage();
     pageLog(page, log);
     await stop(offline);
     await context.setOffline(true);
