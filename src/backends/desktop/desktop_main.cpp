@@ -42,13 +42,9 @@ class GameRecording {
  public:
   GameRecording(DesktopMachine& m, const DesktopOptions& options)
       : m_(m),
-        folder_(options.game_dir / std::string(kRecordingsFolder)),
-        last_game_(options.game_dir / std::string(kLastGameName)),
+        session_(options.game_dir, os::LocalTime(std::time(nullptr))),
         record_file_(options.record_file),
         recorder_(m, kVersionText) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    name_ = NewSessionName(folder_, os::LocalTime(std::time(nullptr)));
     recorder_.on_game_end = [this](const Recorder& r) {
       game_ended_ = true;
       Save(r.SoFar());
@@ -59,33 +55,22 @@ class GameRecording {
 
  private:
   void Save(const Recording& recording) {
-    name_.board = m_.Facts().first_board;
-    name_.result = m_.Facts().last_result;
-    const std::string file = name_.File();
-    if (SaveTo(folder_ / file, recording) && !written_.empty() && written_ != file) {
-      // Named again with what is known now: the older name goes.
-      std::error_code ec;
-      std::filesystem::remove(folder_ / written_, ec);
-    }
-    written_ = file;
-    TrimRecordings(folder_, file);
-    if (game_ended_) SaveTo(last_game_, recording);
-    if (!record_file_.empty()) SaveTo(record_file_, recording);
-  }
-  bool SaveTo(const std::filesystem::path& path, const Recording& recording) {
+    const std::string text = FormatRecording(recording);
     std::string error;
-    if (SaveRecording(path, recording, &error)) return true;
-    if (!complained_) {
-      complained_ = true;  // once: the game plays on without its recording
-      std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path.c_str(), error.c_str());
+    if (!session_.Keep(text, m_.Facts().first_board, m_.Facts().last_result, game_ended_, &error)) {
+      Complain(session_.Folder() / session_.InUse(), error);
     }
-    return false;
+    if (!record_file_.empty() && !SaveRecordingText(record_file_, text, &error)) Complain(record_file_, error);
+  }
+  void Complain(const std::filesystem::path& path, const std::string& error) {
+    if (complained_) return;
+    complained_ = true;  // once: the game plays on without its recording
+    std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path.c_str(), error.c_str());
   }
 
   const Machine& m_;
-  std::filesystem::path folder_, last_game_, record_file_;
-  RecordingName name_;
-  std::string written_;  // the name the session's file has in the folder now
+  KeptSession session_;
+  std::filesystem::path record_file_;
   Recorder recorder_;
   bool game_ended_ = false;
   bool complained_ = false;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "backends/replay/recording_file.h"
+
 namespace korvane {
 
 namespace {
@@ -126,6 +128,30 @@ std::vector<std::string> TrimRecordings(const std::filesystem::path& folder, std
     bytes -= k.bytes;
   }
   return removed;
+}
+
+KeptSession::KeptSession(const std::filesystem::path& game_dir, const std::tm& started)
+    : folder_(game_dir / std::string(kRecordingsFolder)), last_game_(game_dir / std::string(kLastGameName)) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder_, ec);
+  name_ = NewSessionName(folder_, started);
+}
+
+bool KeptSession::Keep(std::string_view text, int board, std::string_view result, bool game_ended,
+                       std::string* error) {
+  name_.board = board;
+  name_.result = std::string(result);
+  const std::string file = name_.File();
+  bool ok = SaveRecordingText(folder_ / file, text, error);
+  if (ok && !written_.empty() && written_ != file) {
+    // Named again with what is known now: the older name goes.
+    std::error_code ec;
+    std::filesystem::remove(folder_ / written_, ec);
+  }
+  if (ok || written_.empty()) written_ = file;
+  TrimRecordings(folder_, written_);
+  if (game_ended && !SaveRecordingText(last_game_, text, ok ? error : nullptr)) ok = false;
+  return ok;
 }
 
 std::optional<std::filesystem::path> FindKeptRecording(const std::filesystem::path& folder, std::string_view name) {

@@ -53,6 +53,25 @@ RecordingName NewSessionName(const std::filesystem::path& folder, const std::tm&
 std::vector<std::string> TrimRecordings(const std::filesystem::path& folder, std::string_view in_use,
                                         size_t most = kKeptRecordings, std::uintmax_t most_bytes = kKeptRecordingBytes);
 
+// One session's recording in the game directory: its own file in the folder, named again as
+// more is known, and last-game.krec once the session has seen a game end.
+class KeptSession {
+ public:
+  KeptSession(const std::filesystem::path& game_dir, const std::tm& started);
+  // Writes `text` under the name of what is known now (the first game's board, 0 for none;
+  // the last result, empty for none), then trims the folder; with `game_ended` also into
+  // last-game.krec. False with `error` set when a file could not be written.
+  bool Keep(std::string_view text, int board, std::string_view result, bool game_ended, std::string* error);
+  // The session's file in the folder; empty before the first Keep.
+  const std::string& InUse() const { return written_; }
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_, last_game_;
+  RecordingName name_;
+  std::string written_;
+};
+
 // --replay NAME: a file of that name (with or without .krec) in the folder, or nothing.
 std::optional<std::filesystem::path> FindKeptRecording(const std::filesystem::path& folder, std::string_view name);
 
