@@ -136,6 +136,8 @@ class DesktopMachine : public Machine {
   bool GameInputArrived(size_t keys_before, int presses_before);
   int64_t CatchUp(int64_t cycles) const;
 
+  void LeaveSdl();
+
   // ---- The replay in the window (desktop_replay.cpp) ----
   void ReplayStep(bool poll, int64_t deadline_cycles);
   // The replay's rate control: 1, 2, 4 or 8 times the pace played, or paused.
@@ -295,10 +297,14 @@ class DesktopMachine : public Machine {
     ScaledClock pace;
     int Speed() const { return pace.Percent() / 100; }
     ReplaySteering steering;  // PgDn, End, Home
+    bool home_pressed = false;
   };
   std::unique_ptr<ReplayState> replay_;
 
   static std::atomic<bool> stop_requested_;
+  // Machines alive: SDL is left only with the last (a replay played again opens its new
+  // window before the old one closes, so the video stays up between them).
+  static inline int live_machines_ = 0;
 };
 
 }  // namespace korvane

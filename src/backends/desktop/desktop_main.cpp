@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,16 +126,21 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
   // Home plays it again from the start, in a fresh game directory and machine, run on to
   // where it goes; the window opens again where it was.
   int run_to = 0;
+  // The replay played before, kept until the next one's window is open.
+  std::unique_ptr<ReplayFiles> old_files;
+  std::unique_ptr<DesktopMachine> old_machine;
   for (;;) {
-    ReplayFiles files(pictures_dir, loaded.recording->start);
-    if (!files.Ready()) {
-      std::fprintf(stderr, "korvane: %s\n", files.Error().c_str());
+    auto files = std::make_unique<ReplayFiles>(pictures_dir, loaded.recording->start);
+    if (!files->Ready()) {
+      std::fprintf(stderr, "korvane: %s\n", files->Error().c_str());
       return 1;
     }
-    options.game_dir = files.Dir();
-    std::optional<DesktopMachine> machine;
+    options.game_dir = files->Dir();
+    std::unique_ptr<DesktopMachine> machine;
     try {
-      machine.emplace(options);
+      machine = std::make_unique<DesktopMachine>(options);
+      old_machine.reset();
+      old_files.reset();
       machine->PlayRecording(*loaded.recording);
       machine->RunReplayTo(run_to);
       machine->FinishReplay(program(*machine));
@@ -142,6 +148,8 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
       run_to = restart.target;
       options.last_window = machine->LastWindowState();
       options.fullscreen = options.last_window.fullscreen;
+      old_machine = std::move(machine);
+      old_files = std::move(files);
     } catch (const MachineStop& stop) {
       return stop.exit_code;
     } catch (const DesktopUnavailable& e) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "backends/desktop/desktop_machine.h"
 
@@ -78,6 +79,12 @@ bool DesktopMachine::ReplayQuiet() const {
 void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   ReplayState& r = *replay_;
   const SDL_Keycode k = key.keysym.sym;
+  // Home acts as it is let go, once pressed in this window: the window opened again for the
+  // replay played from its start may be told of the key as still down.
+  if (key.type == SDL_KEYUP) {
+    if (k != SDLK_HOME || !std::exchange(r.home_pressed, false) || r.over) return;
+    throw ReplayRestart{SkipTarget(r.recording, r.player.Passed(), ReplaySkip::GameStart).value_or(0)};
+  }
   if (k == SDLK_ESCAPE) throw MachineStop{r.over ? r.exit_code : 0};
   if (key.repeat || r.over) return;
   const bool paused = r.pace.Stopped();
@@ -93,7 +100,7 @@ void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
     r.steering.RunTo(target.value_or(kToTheEnd));
     ShowWindowMessage(k == SDLK_END ? "TO THE NEXT GAME END" : "TO BLUE'S NEXT TURN", Clock::duration::max());
   } else if (k == SDLK_HOME) {
-    throw ReplayRestart{SkipTarget(r.recording, r.player.Passed(), ReplaySkip::GameStart).value_or(0)};
+    r.home_pressed = true;
   }
 }
 
