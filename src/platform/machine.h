@@ -120,6 +120,17 @@ class Machine {
   // ---- Recording ----------------------------------------------------------------------------
   // The game marks its moments (BLUE's turn begins, a game ends) for the recording's checks.
   void MarkMoment(Moment moment);
+  // What the games of this run were, for the name a recording is kept under: the board of
+  // each as it begins, and each result as it is decided ("blue-wins"). Nothing the game reads.
+  struct GameFacts {
+    int first_board = 0;      // 0: no game has begun
+    std::string last_result;  // empty: no game has been decided
+  };
+  void NoteBoard(int board) {
+    if (facts_.first_board == 0) facts_.first_board = board;
+  }
+  void NoteResult(std::string_view result) { facts_.last_result = result; }
+  const GameFacts& Facts() const { return facts_; }
   // Told around every stretch of time the machine lets pass and at every moment: what comes
   // from outside in a stretch (keys, the mouse, the clock) is all the game ever consumes.
   class Watcher {
@@ -218,6 +229,7 @@ class Machine {
   int empty_polls_ = 0;
   InputWanted input_wanted_;
   std::vector<std::string> reported_errors_;
+  GameFacts facts_;
   Watcher* watcher_ = nullptr;
   Fnv1a sound_hash_;
 };

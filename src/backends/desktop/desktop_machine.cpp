@@ -93,12 +93,13 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));
   }
+  ++live_machines_;
   MarkStartup("SDL video");
   try {
     OpenWindow();
   } catch (...) {
     CloseWindow();
-    SDL_Quit();
+    LeaveSdl();
     throw;
   }
   // Nothing is presented yet: the first frame is the game's first picture. The sound card
@@ -109,7 +110,15 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
 DesktopMachine::~DesktopMachine() {
   CloseWindow();  // gone from the screen first
   CloseAudioDevice();
-  SDL_Quit();
+  LeaveSdl();
+}
+
+void DesktopMachine::LeaveSdl() {
+  if (--live_machines_ == 0) {
+    SDL_Quit();
+  } else {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 }
 
 void DesktopMachine::LeaveAtOnce() {

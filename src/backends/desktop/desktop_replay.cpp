@@ -1,8 +1,12 @@
 // The replay in the window: the recording's steps played at the pace they were played (or
 // 2, 4, 8 times faster; Space pauses), its input given at their ends, its checkpoints
 // compared; the window's own keys still work, the game's keyboard and mouse are not read.
+// PgDn, End and Home steer it; its state shows in an overlay of the window's own.
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "backends/desktop/desktop_machine.h"
 
@@ -11,6 +15,14 @@ namespace korvane {
 namespace {
 constexpr auto kLongestReplaySleep = std::chrono::milliseconds(20);
 constexpr int kFastestReplay = 8;
+constexpr auto kReplayStateShown = std::chrono::seconds(2);
+// A run on with no such checkpoint left goes on to the recording's end.
+constexpr int kToTheEnd = INT_MAX;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 }  // namespace
 
 void DesktopMachine::PlayRecording(const Recording& recording) {
@@ -19,6 +31,27 @@ void DesktopMachine::PlayRecording(const Recording& recording) {
   Mouse().installed = recording.start.mouse;
   game_now_cycles_ = 0;
   SetReplayPace(1, false);
+}
+
+void DesktopMachine::RunReplayTo(int target) {
+  if (target > 0) replay_->steering.RunTo(target);
+}
+
+void DesktopMachine::ShowReplayState() {
+  ReplayState& r = *replay_;
+  if (r.over) {
+    const std::string how = r.player.State() == RecordingPlayer::Status::Matched
+                                ? "REPLAY ENDED: MATCHED " + std::to_string(r.player.Passed()) + " CHECKPOINTS"
+                                : Upper(r.player.Message());
+    ShowWindowMessage(how + " - ESC LEAVES", Clock::duration::max());
+    return;
+  }
+  if (r.steering.Running()) return;  // shown where it arrives
+  const bool paused = r.pace.Stopped();
+  std::string text = paused ? "PAUSED" : std::to_string(r.Speed()) + "x";
+  text += "  ";
+  text += ReplayPlace(r.recording, r.player.Passed());
+  ShowWindowMessage(std::move(text), paused ? Clock::duration::max() : Clock::duration(kReplayStateShown));
 }
 
 void DesktopMachine::SetReplayPace(int speed, bool paused) {
@@ -36,15 +69,22 @@ void DesktopMachine::SetReplayPace(int speed, bool paused) {
     title += std::to_string(speed) + "x";
   }
   if (video_.window) SDL_SetWindowTitle(video_.window, title.c_str());
+  ShowReplayState();
 }
 
 bool DesktopMachine::ReplayQuiet() const {
-  return replay_ && (replay_->pace.Stopped() || replay_->Speed() != 1);
+  return replay_ && (replay_->pace.Stopped() || replay_->Speed() != 1 || replay_->steering.Running());
 }
 
 void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   ReplayState& r = *replay_;
   const SDL_Keycode k = key.keysym.sym;
+  // Home acts as it is let go, once pressed in this window: the window opened again for the
+  // replay played from its start may be told of the key as still down.
+  if (key.type == SDL_KEYUP) {
+    if (k != SDLK_HOME || !std::exchange(r.home_pressed, false) || r.over) return;
+    throw ReplayRestart{SkipTarget(r.recording, r.player.Passed(), ReplaySkip::GameStart).value_or(0)};
+  }
   if (k == SDLK_ESCAPE) throw MachineStop{r.over ? r.exit_code : 0};
   if (key.repeat || r.over) return;
   const bool paused = r.pace.Stopped();
@@ -54,6 +94,13 @@ void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
     SetReplayPace(std::min(r.Speed() * 2, kFastestReplay), paused);
   } else if (k == SDLK_MINUS || k == SDLK_KP_MINUS) {
     SetReplayPace(std::max(r.Speed() / 2, 1), paused);
+  } else if (k == SDLK_PAGEDOWN || k == SDLK_END) {
+    const auto target = SkipTarget(r.recording, r.player.Passed(),
+                                   k == SDLK_END ? ReplaySkip::NextGameEnd : ReplaySkip::NextBlueTurn);
+    r.steering.RunTo(target.value_or(kToTheEnd));
+    ShowWindowMessage(k == SDLK_END ? "TO THE NEXT GAME END" : "TO BLUE'S NEXT TURN", Clock::duration::max());
+  } else if (k == SDLK_HOME) {
+    r.home_pressed = true;
   }
 }
 
@@ -63,6 +110,7 @@ void DesktopMachine::ReplayEnded() {
   r.over = true;
   const bool diverged = r.player.State() == RecordingPlayer::Status::Diverged;
   r.exit_code = r.player.State() == RecordingPlayer::Status::Matched ? 0 : 3;
+  r.steering.Stop();
   std::printf("%s\n", r.player.Message().c_str());
   std::fflush(stdout);
   if (diverged) std::fprintf(stderr, "korvane: %s\n", r.player.Reason().c_str());
@@ -82,7 +130,9 @@ void DesktopMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
   if (r.over) HoldLastPicture();
   const auto step = r.player.NextStep(*this, poll, deadline_cycles);
   if (!step) HoldLastPicture();
-  for (;;) {
+  // Run on: no pace, the window only kept alive (and shown once a frame).
+  if (r.steering.Running()) Service(nullptr);
+  while (!r.steering.Running()) {
     const auto due = r.pace.TimeOfCycles(step->clock_after);
     Service(&due);
     const auto now = Clock::now();
@@ -100,8 +150,14 @@ void DesktopMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
 
 void DesktopMachine::OnMoment(Moment moment) {
   if (!replay_ || replay_->over) return;
-  replay_->player.OnMoment(*this, moment);
-  if (replay_->player.State() == RecordingPlayer::Status::Diverged) HoldLastPicture();
+  ReplayState& r = *replay_;
+  r.player.OnMoment(*this, moment);
+  if (r.player.State() == RecordingPlayer::Status::Diverged) HoldLastPicture();
+  if (r.steering.Passed(r.player.Passed())) {
+    // Arrived: the pace takes up from here.
+    r.pace.GoOnFrom(game_now_cycles_, Clock::now());
+    ShowReplayState();
+  }
 }
 
 void DesktopMachine::FinishReplay(int exit_code) {

@@ -65,6 +65,12 @@ void ScaledClock::SetStopped(bool stopped, Clock::time_point now) {
   stopped_ = stopped;
 }
 
+void ScaledClock::GoOnFrom(int64_t cycles, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  base_cycles_ = cycles;
+  base_time_ = now;
+}
+
 bool ScaledClock::Stopped() const {
   std::lock_guard lock(mutex_);
   return stopped_;

@@ -26,6 +26,8 @@ class ScaledClock {
   // From `now` on the clock stands still (or runs again at its percent).
   void SetStopped(bool stopped, Clock::time_point now);
   bool Stopped() const;
+  // From `now` on the clock goes on from `cycles` (a replay run on unpaced to a checkpoint).
+  void GoOnFrom(int64_t cycles, Clock::time_point now);
 
  private:
   int64_t CyclesAtLocked(Clock::time_point t) const;
