@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cwchar>
 #include <random>
 
 namespace korvane::os {
@@ -193,19 +194,42 @@ bool LinkAside(const std::filesystem::path& file, const std::filesystem::path& a
 }
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& dir, std::error_code& error)
-    : dir_(FileHandle::Of(OpenFolder(dir, GENERIC_READ))) {
+    : dir_(FileHandle::Of(OpenFolder(dir, FILE_READ_ATTRIBUTES))) {
   if (!dir_.IsOpen()) error = LastError();
 }
 
+// Windows locks bytes of files, never a folder (LockFileEx on a folder's handle fails). The
+// lock is a named object of the system's instead, named after the folder's identity on its
+// volume (so another path to the same folder finds it too): whoever made it holds the lock,
+// and it goes when its handle is closed, at the latest when the holder's process ends. It
+// creates no file; it keeps out the copies of the game on this computer, not on another one
+// that shares the folder over the network.
 DirectoryLock::Try DirectoryLock::TryTake(std::error_code& error) {
   if (held_) return Try::Taken;
-  OVERLAPPED at{};
-  if (::LockFileEx(FileHandle::Handle(dir_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(FileHandle::Handle(dir_), &info)) {
+    error = LastError();
+    return Try::Failed;
+  }
+  wchar_t name[96];
+  for (const wchar_t* scope : {L"Global", L"Local"}) {  // every session's, else this session's
+    std::swprintf(name, sizeof name / sizeof name[0], L"%ls\\korvane-folder-%08lx-%08lx%08lx", scope,
+                  static_cast<unsigned long>(info.dwVolumeSerialNumber), static_cast<unsigned long>(info.nFileIndexHigh),
+                  static_cast<unsigned long>(info.nFileIndexLow));
+    const HANDLE mark = ::CreateEventW(nullptr, TRUE, FALSE, name);
+    if (!mark) {
+      if (::GetLastError() == ERROR_ACCESS_DENIED) continue;
+      error = LastError();
+      return Try::Failed;
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+      ::CloseHandle(mark);
+      return Try::Busy;
+    }
+    dir_ = FileHandle::Of(mark);  // the folder's own handle is no longer needed
     held_ = true;
     return Try::Taken;
   }
-  const DWORD why = ::GetLastError();
-  if (why == ERROR_LOCK_VIOLATION || why == ERROR_IO_PENDING || why == ERROR_SHARING_VIOLATION) return Try::Busy;
   error = LastError();
   return Try::Failed;
 }
