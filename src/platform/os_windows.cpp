@@ -170,8 +170,18 @@ std::FILE* OpenStreamForWriting(const std::filesystem::path& path, std::error_co
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error) {
   // The new file is on the disk before it takes the old one's place (the caller flushed it);
   // MOVEFILE_WRITE_THROUGH returns only once the move itself is.
-  if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
+  // A file open elsewhere keeps its name until its last handle closes, even when it lets
+  // itself be deleted (a reader's, an antivirus's, the indexer's): the move is refused
+  // ("access denied") meanwhile. Such a look at the file is short, so the move is tried
+  // again for up to two seconds.
+  const std::wstring wide_from = Wide(from), wide_to = Wide(to);
+  for (int waited_ms = 0;; waited_ms += 2) {
+    if (::MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD why = ::GetLastError();
+    if ((why != ERROR_ACCESS_DENIED && why != ERROR_SHARING_VIOLATION) || waited_ms >= 2000) break;
+    ::Sleep(2);
   }
   error = LastError();
   return false;
