@@ -1,16 +1,38 @@
 #include "platform/game_files.h"
 
+#include "platform/path_text.h"
+
 #include <system_error>
 #include <thread>
 
 namespace korvane {
 
+namespace {
+
+// A name Windows keeps for a device in every folder (NUL, CON, COM1 ...), with or without an
+// extension ("NUL.SCR" is NUL too) and whatever its case.
+bool IsDeviceName(std::string_view name) {
+  std::string base(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '0' &&
+         base[3] <= '9';
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> GameFiles::PathOf(std::string_view name) const {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos) {
+  // A plain name of this folder on every system: no folder part (/ or \), no drive or
+  // alternate stream (:), no device.
+  static constexpr std::string_view kNeverInAName("/\\:\0", 4);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(kNeverInAName) != std::string_view::npos ||
+      IsDeviceName(name)) {
     return std::nullopt;
   }
-  return dir_ / std::string(name);
+  return dir_ / PathFromText(name);
 }
 
 namespace {

@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include "platform/os.h"
+#include "platform/path_text.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -11,9 +14,10 @@ namespace {
 
 bool WritePng(const std::filesystem::path& path, int width, int height, bool indexed,
               const std::vector<png_bytep>& rows, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  std::error_code ec;
+  FILE* file = os::OpenStreamForWriting(path, ec);
   if (!file) {
-    if (error) *error = "cannot create " + path.string();
+    if (error) *error = "cannot create " + PathText(path);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -21,7 +25,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, bool ind
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    if (error) *error = "cannot write " + path.string();
+    if (error) *error = "cannot write " + PathText(path);
     return false;
   }
   png_init_io(png, file);
@@ -41,7 +45,7 @@ bool WritePng(const std::filesystem::path& path, int width, int height, bool ind
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   const bool ok = std::fclose(file) == 0;
-  if (!ok && error) *error = "cannot write " + path.string();
+  if (!ok && error) *error = "cannot write " + PathText(path);
   return ok;
 }
 

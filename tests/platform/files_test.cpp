@@ -206,6 +206,25 @@ TEST_F(GameDir, ReplaceAtomicallyAcceptsOnlyPlainNames) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "KORVANE.SCR"));
 }
 
+TEST_F(GameDir, OnlyAPlainNameOfTheFolderNamesAFile) {
+  // The same names on every system: what would leave the folder on Windows (a folder part, a
+  // drive, an alternate stream of a file) or reach a device is no game file anywhere.
+  GameFiles files(dir_);
+  for (const std::string name : {"../KORVANE.SCR", "SUB/KORVANE.SCR", "SUB\\KORVANE.SCR", "..\\KORVANE.SCR",
+                                 "C:KORVANE.SCR", "KORVANE.SCR:x", "NUL", "nul", "NUL.SCR", "CON", "Con.txt",
+                                 "PRN", "AUX", "COM1", "com9.SCR", "LPT1", "NUL .SCR", "CONOUT$"}) {
+    EXPECT_FALSE(files.PathOf(name)) << name;
+  }
+  for (const std::string name : {"KORVANE.SCR", "KORVANE.OV0", "NULL", "CONSOLE.SAV", "COM10", "COM", "LPT",
+                                 "A.NUL", "Ω.SCR"}) {
+    EXPECT_EQ(files.PathOf(name), dir_ / name) << name;
+  }
+  std::string error;
+  EXPECT_FALSE(files.ReplaceAtomically("NUL", "KORVANE.TEM", Bytes("x"), &error));
+  EXPECT_FALSE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM:x", Bytes("x"), &error));
+  EXPECT_FALSE(fs::exists(dir_ / "KORVANE.SCR"));
+}
+
 TEST_F(GameDir, ReadGivesNothingForAMissingFileADirectoryOrAPipe) {
   fs::create_directory(dir_ / "D");
   ASSERT_EQ(::mkfifo((dir_ / "P").c_str(), 0644), 0);  // no writer: reading it would never end

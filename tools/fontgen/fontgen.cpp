@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -587,7 +588,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (std::rename(temporary.c_str(), output.c_str()) != 0) {
+  // std::filesystem::rename replaces the old table on every system (the C library's rename
+  // does not on Windows).
+  std::error_code renamed;
+  std::filesystem::rename(temporary, output, renamed);
+  if (renamed) {
     std::cerr << "fontgen: cannot write " << output << "\n";
     return 1;
   }

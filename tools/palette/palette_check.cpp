@@ -124,7 +124,11 @@ int Measure(const std::filesystem::path& pictures) {
 
 // An 8-bit indexed PNG as its colour numbers.
 bool ReadIndexedPng(const std::filesystem::path& path, int& width, int& height, std::vector<uint8_t>& colours) {
+#ifdef _WIN32
+  FILE* file = _wfopen(path.c_str(), L"rb");  // a Windows path is wide
+#else
   FILE* file = std::fopen(path.c_str(), "rb");
+#endif
   if (!file) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

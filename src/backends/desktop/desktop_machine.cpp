@@ -36,6 +36,11 @@ double LocalTimeOfDaySeconds() {
 }  // namespace
 
 std::optional<std::string> DisplayVideoDrivers(const os::EnvLookup& env) {
+#ifdef _WIN32
+  // Windows always has its desktop, and SDL knows its own driver for it.
+  (void)env;
+  return "";
+#endif
   const auto named = [&](const char* name) {
     const auto value = env(name);
     return value && !value->empty();
@@ -88,7 +93,8 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KORVANE");
   // Only a real display will do: without one SDL would fall back to drawing nowhere.
   if (!os::Env("SDL_VIDEODRIVER")) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayVideoDrivers(os::Env).value_or("x11").c_str());
+    const std::string drivers = DisplayVideoDrivers(os::Env).value_or("x11");
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));

@@ -48,7 +48,7 @@ struct DesktopUnavailable : std::runtime_error {
 
 // The window systems SDL is to try for the display the game was started on, in turn: Wayland
 // and then X when WAYLAND_DISPLAY names a display, X when DISPLAY alone does. Nothing when
-// neither does: there is no display to open the window on.
+// neither does: there is no display to open the window on. On Windows "": SDL's own choice.
 std::optional<std::string> DisplayVideoDrivers(const os::EnvLookup& env);
 
 // Looks on as the sound card is fed; the sound benchmark measures with it. The game runs

@@ -21,6 +21,7 @@
 #include "backends/replay/replay_files.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 
 namespace korvane {
 
@@ -66,7 +67,7 @@ class GameRecording {
   void Complain(const std::filesystem::path& path, const std::string& error) {
     if (complained_) return;
     complained_ = true;  // once: the game plays on without its recording
-    std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", PathText(path).c_str(), error.c_str());
   }
 
   const Machine& m_;
@@ -171,7 +172,7 @@ std::string MissingPicturesText(const std::filesystem::path& game_dir) {
   if (missing.empty()) return "";
   std::error_code ec;
   const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
-  return "korvane: the picture files are not in " + folder.string() + " (missing: " + missing +
+  return "korvane: the picture files are not in " + PathText(folder) + " (missing: " + missing +
          "); run ./play in the source folder (it makes them and starts the game beside them), or give --dir "
          "with the folder that holds them\n";
 }
@@ -219,7 +220,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   const DesktopOptions& options = run.command_line.options;
   std::error_code ec;
   if (!std::filesystem::is_directory(options.game_dir, ec)) {
-    std::fprintf(stderr, "korvane: the game directory %s is not there\n", options.game_dir.c_str());
+    std::fprintf(stderr, "korvane: the game directory %s is not there\n", PathText(options.game_dir).c_str());
     return 1;
   }
   // The window names itself after the menu entry, so the desktop shows the game's icon on it.

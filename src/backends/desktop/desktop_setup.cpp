@@ -4,6 +4,7 @@
 
 #include "backends/desktop/game_directory.h"
 #include "backends/desktop/settings_file.h"
+#include "platform/path_text.h"
 
 namespace korvane {
 
@@ -70,7 +71,7 @@ void FinishDesktopRun(const DesktopRun& run, const WindowState& window, std::FIL
       // Named at the start, or made unreadable while the game played.
       if (!run.settings_unreadable) {
         std::fprintf(err, "korvane: %s cannot be read now; the window's size and place were not kept\n",
-                     run.settings_path->c_str());
+                     PathText(*run.settings_path).c_str());
       }
       return;
     case WindowSave::Failed:

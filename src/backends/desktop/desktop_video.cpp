@@ -14,6 +14,7 @@
 #include "backends/present/screen_picture.h"
 #include "platform/fonts.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
@@ -99,6 +100,9 @@ bool X11ServerOffersGpu(SDL_Window* window) {
 }
 
 bool GpuDeviceNode() {
+#ifdef _WIN32
+  return true;  // Direct3D or OpenGL is asked itself: Windows has no device files to look at
+#endif
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
     if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
@@ -387,10 +391,10 @@ void DesktopMachine::SaveScreenshot(const PixelRect& rect) {
   const auto path = NewScreenshotPath(folder, stamp);
   std::string error;
   if (WriteRgbPng(path, rect.w, rect.h, pixels, &error)) {
-    std::fprintf(stderr, "korvane: screenshot saved as %s\n", path.c_str());
-    ShowWindowMessage("SCREENSHOT SAVED: " + path.filename().string());
+    std::fprintf(stderr, "korvane: screenshot saved as %s\n", PathText(path).c_str());
+    ShowWindowMessage("SCREENSHOT SAVED: " + PathText(path.filename()));
   } else {
-    std::fprintf(stderr, "korvane: cannot save the screenshot as %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "korvane: cannot save the screenshot as %s: %s\n", PathText(path).c_str(), error.c_str());
     ShowWindowMessage("SCREENSHOT NOT SAVED");
   }
 }

@@ -7,6 +7,7 @@
 
 #include "backends/headless/automation_driver.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
@@ -41,13 +42,13 @@ AnimationWriter::AnimationWriter(Machine& m, const std::filesystem::path& path) 
   std::error_code ec;
   std::FILE* const file = os::OpenStreamForWriting(path, ec);
   if (file == nullptr) {
-    error_ = "cannot write " + path.string() + ": " + ec.message();
+    error_ = "cannot write " + PathText(path) + ": " + ec.message();
     return;
   }
   gif_ = EGifOpen(file, WriteToFile, &code);
   if (gif_ == nullptr) {
     std::fclose(file);
-    error_ = "cannot write " + path.string() + ": " + GifErrorString(code);
+    error_ = "cannot write " + PathText(path) + ": " + GifErrorString(code);
     return;
   }
   EGifSetGifVersion(gif_, true);
@@ -65,7 +66,7 @@ AnimationWriter::AnimationWriter(Machine& m, const std::filesystem::path& path) 
   if (!ok || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
       EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK || EGifPutExtensionBlock(gif_, 3, kLoop) != GIF_OK ||
       EGifPutExtensionTrailer(gif_) != GIF_OK) {
-    error_ = "cannot write " + path.string() + ": " + GifErrorString(gif_->Error);
+    error_ = "cannot write " + PathText(path) + ": " + GifErrorString(gif_->Error);
     CloseGif(gif_, &code);
     gif_ = nullptr;
     std::filesystem::remove(path, ec);

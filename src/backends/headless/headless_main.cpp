@@ -16,6 +16,7 @@
 #include "backends/headless/headless_options.h"
 #include "backends/replay/recording_file.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 
 namespace korvane {
 
@@ -47,7 +48,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   AutomationOptions& options = cl.options;
   std::error_code ec;
   if (!std::filesystem::is_directory(options.game_dir, ec)) {
-    return BadOption("the game directory " + options.game_dir.string() + " is not there");
+    return BadOption("the game directory " + PathText(options.game_dir) + " is not there");
   }
   std::stringstream text;
   if (!cl.script_file.empty()) {

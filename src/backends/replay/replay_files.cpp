@@ -1,6 +1,7 @@
 #include "backends/replay/replay_files.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
+#include "platform/path_text.h"
 
 #include <fstream>
 #include <string_view>
@@ -24,7 +25,7 @@ ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const Record
   const std::filesystem::path base = os::TemporaryFolder();
   const auto made = os::MakePrivateDirectory(base, "korvane-replay-", ec);
   if (!made) {
-    error_ = "cannot make a directory for the replay in " + base.string();
+    error_ = "cannot make a directory for the replay in " + PathText(base);
     return;
   }
   dir_ = *made;
@@ -37,7 +38,7 @@ ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const Record
   }
   for (const auto& file : start.files) {
     if (file.bytes && !WriteFile(dir_ / file.name, *file.bytes)) {
-      error_ = "cannot write " + (dir_ / file.name).string();
+      error_ = "cannot write " + PathText(dir_ / file.name);
       std::filesystem::remove_all(dir_, ec);
       dir_.clear();
       return;

@@ -85,7 +85,11 @@ class Picture {
     }
   }
   bool WritePng(const std::filesystem::path& path) const {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(path.c_str(), L"wb");  // a Windows path is wide
+#else
     std::FILE* f = std::fopen(path.c_str(), "wb");
+#endif
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -215,7 +219,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir / std::to_string(size));
     const auto path = dir / std::to_string(size) / (id + ".png");
     if (!picture.WritePng(path)) {
-      std::fprintf(stderr, "mkicons: cannot write %s\n", path.c_str());
+      std::fprintf(stderr, "mkicons: cannot write %s\n", path.string().c_str());
       return 1;
     }
   }
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
          "shape-rendering=\"crispEdges\">\n"
       << svg.text << "</svg>\n";
   if (!out) {
-    std::fprintf(stderr, "mkicons: cannot write %s\n", svg_path.c_str());
+    std::fprintf(stderr, "mkicons: cannot write %s\n", svg_path.string().c_str());
     return 1;
   }
   return 0;
