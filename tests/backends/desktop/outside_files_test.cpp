@@ -78,7 +78,9 @@ TEST_F(OutsideFiles, EachKindRefusesSpecialFilesAtOnceSayingWhy) {
       const auto said = kind.refusal(path);
       ASSERT_TRUE(said) << "taken";
       EXPECT_NE(said->find(specials[i].reason), std::string::npos) << *said;
-      if (kind.names_the_file) EXPECT_NE(said->find(path.string()), std::string::npos) << *said;
+      if (kind.names_the_file) {
+        EXPECT_NE(said->find(path.string()), std::string::npos) << *said;
+      }
     }
   }
   // NOMOUSE is only looked for: a pipe, a device or a directory under that name is none.
@@ -106,7 +108,9 @@ TEST_F(OutsideFiles, TheReaderTakesAFileOfTheLargestSizeAndNoMore) {
     const bool taken = os::ReadPlainFile(path, 4096, bytes, why);
     EXPECT_EQ(taken, size <= 4096) << why;
     EXPECT_EQ(bytes, taken ? std::vector<uint8_t>(size, '7') : std::vector<uint8_t>());
-    if (!taken) EXPECT_EQ(why, "larger than 4096 bytes");
+    if (!taken) {
+      EXPECT_EQ(why, "larger than 4096 bytes");
+    }
     fs::remove(path);
   }
   EXPECT_FALSE(os::ReadPlainFile(dir_ / "missing", 4096, bytes, why));
