@@ -181,9 +181,12 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
 
 namespace {
 
-// When this process began, near enough: what a writer of this process's number left before
-// that was left by a run before this one.
-const std::filesystem::file_time_type kProcessStart = std::filesystem::file_time_type::clock::now();
+// When this process began, less a margin: what a writer of this process's number left before
+// that was left by a run before this one. The system stamps a file's time from a coarser clock
+// (some milliseconds behind), so a file this process makes at once may seem older than the
+// process itself; the margin keeps it.
+const std::filesystem::file_time_type kProcessStart =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
 
 // Each replacement of this process takes the next count, whichever thread makes it.
 std::atomic<std::uint64_t> g_replacements{0};
