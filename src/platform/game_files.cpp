@@ -2,6 +2,8 @@
 
 #include "platform/path_text.h"
 
+#include <atomic>
+#include <charconv>
 #include <system_error>
 #include <thread>
 
@@ -37,14 +39,13 @@ std::optional<std::filesystem::path> GameFiles::PathOf(std::string_view name) co
 
 namespace {
 
-// Opens a file of the game directory for reading. Only a plain file will do: a directory, a
-// pipe or a device is no picture, score board or saved game, and reading one could hang.
-// `size` gets the file's size as it is now (it may still change while it is read). Not open,
-// with `why`, when there is no such plain file.
-os::File OpenForReading(const std::filesystem::path& path, std::string& why, std::uintmax_t* size = nullptr) {
+// Opens a file of the game directory for reading. Only a regular file will do: a directory, a
+// pipe or a device is no picture, score board or saved game, and reading one could hang. Not
+// open, with `why`, when there is no such file.
+os::File OpenForReading(const std::filesystem::path& path, std::string& why) {
   std::error_code ec;
-  os::File file = os::OpenPlainFile(path, size, ec);
-  if (!file.IsOpen()) why = ec ? ec.message() : "not a plain file";
+  os::File file = os::OpenPlainFile(path, nullptr, ec);
+  if (!file.IsOpen()) why = ec ? ec.message() : "not a regular file";
   return file;
 }
 
@@ -64,39 +65,35 @@ bool GameFiles::Present(std::string_view name) const {
   return path && std::filesystem::exists(std::filesystem::symlink_status(*path, ec));
 }
 
-std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::string* error) const {
+std::optional<std::string> ReadOutsideText(const std::filesystem::path& path, std::uintmax_t largest,
+                                           std::string& why, bool* missing) {
   std::vector<uint8_t> bytes;
-  if (!ReadInto(name, bytes, error)) return std::nullopt;
+  if (missing) *missing = false;
+  if (!os::ReadPlainFile(path, largest, bytes, why)) {
+    std::error_code ec;
+    if (missing && std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found) {
+      *missing = true;
+    }
+    return std::nullopt;
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<std::vector<uint8_t>> GameFiles::Read(std::string_view name, std::string* error,
+                                                    std::uintmax_t largest) const {
+  std::vector<uint8_t> bytes;
+  if (!ReadInto(name, bytes, error, largest)) return std::nullopt;
   return bytes;
 }
 
-bool GameFiles::ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std::string* error) const {
-  auto fail = [&](const std::string& reason) {
-    if (error) *error = reason;
-    bytes.clear();
-    return false;
-  };
+bool GameFiles::ReadInto(std::string_view name, std::vector<uint8_t>& bytes, std::string* error,
+                         std::uintmax_t largest) const {
   const auto path = PathOf(name);
-  if (!path) return fail("not a file name");
-  std::uintmax_t size = 0;
-  std::string why;
-  os::File file = OpenForReading(*path, why, &size);
-  if (!file.IsOpen()) return fail(why);
-  // Straight into the bytes, with room for the size the file has now and one byte more, so a
-  // file of that size is read in one go and its end seen at once; a file that grew meanwhile
-  // is read on to its new end.
-  std::size_t used = 0;
-  if (bytes.size() < size + 1) bytes.resize(static_cast<std::size_t>(size) + 1);
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    std::error_code ec;
-    const auto n = file.ReadSome(std::span(bytes).subspan(used), ec);
-    if (!n) return fail(ec.message());
-    if (*n == 0) break;
-    used += *n;
-  }
-  bytes.resize(used);
-  return true;
+  std::string why = "not a file name";
+  if (path && os::ReadPlainFile(*path, largest, bytes, why)) return true;
+  if (error) *error = why;
+  bytes.clear();
+  return false;
 }
 
 DirectoryLock GameFiles::LockDirectory(std::string* error) const {
@@ -194,18 +191,108 @@ bool GameFiles::KeepAside(std::string_view name, std::string_view aside_name, st
 
 bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_name, std::span<const uint8_t> bytes,
                                   std::string* error) const {
+  const auto temp = PathOf(temp_name);
+  if (!temp) {
+    if (error) *error = "bad file name: " + std::make_error_code(std::errc::invalid_argument).message();
+    return false;
+  }
+  return ReplaceThrough(
+      name, [&](std::filesystem::path& at, std::error_code& ec) { return CreateTemporary(at = *temp, ec); }, bytes,
+      error);
+}
+
+namespace {
+
+// When this process began, less a margin: what a writer of this process's number left before
+// that was left by a run before this one. The system stamps a file's time from a coarser clock
+// (some milliseconds behind), so a file this process makes at once may seem older than the
+// process itself; the margin keeps it.
+const std::filesystem::file_time_type kProcessStart =
+    std::filesystem::file_time_type::clock::now() - std::chrono::seconds(2);
+
+// Each replacement of this process takes the next count, whichever thread makes it.
+std::atomic<std::uint64_t> g_replacements{0};
+
+// The process and count in a writer's temporary name of `name`, nothing for any other name.
+std::optional<std::pair<std::int64_t, std::uint64_t>> WriterOf(std::string_view name, std::string_view temp) {
+  const std::string prefix = "." + std::string(name) + ".";
+  if (temp.size() <= prefix.size() || temp.substr(0, prefix.size()) != prefix) return std::nullopt;
+  const std::string_view rest = temp.substr(prefix.size());
+  const auto dash = rest.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  std::int64_t process = 0;
+  std::uint64_t count = 0;
+  const char* const end = rest.data() + rest.size();
+  const auto [p, pe] = std::from_chars(rest.data(), rest.data() + dash, process);
+  const auto [c, ce] = std::from_chars(rest.data() + dash + 1, end, count);
+  if (pe != std::errc() || p != rest.data() + dash || ce != std::errc() || c != end || dash == 0) return std::nullopt;
+  return std::pair(process, count);
+}
+
+// Removes what writers of `name` that are gone left behind: the temporary files of a process
+// that no longer runs, and those of this process's number made before this process began.
+// A link there is removed itself, never followed; anything but a file or a link stays.
+void ClearWritersLeftovers(const std::filesystem::path& dir, std::string_view name) {
+  std::error_code ec;
+  std::filesystem::directory_iterator entries(dir.empty() ? std::filesystem::path(".") : dir, ec);
+  if (ec) return;
+  const std::int64_t self = os::ProcessId();
+  for (const auto& entry : entries) {
+    const auto writer = WriterOf(name, entry.path().filename().string());
+    if (!writer) continue;
+    const auto type = entry.symlink_status(ec).type();
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::symlink) continue;
+    bool gone = false;
+    if (writer->first == self) {
+      // One of this process's own threads may be writing it now, unless it is older than the process.
+      gone = type == std::filesystem::file_type::regular &&
+             std::filesystem::last_write_time(entry.path(), ec) < kProcessStart && !ec;
+    } else {
+      gone = !os::ProcessAlive(writer->first);
+    }
+    if (gone) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
+std::string GameFiles::WriterTemporaryName(std::string_view name, std::int64_t process, std::uint64_t count) {
+  return "." + std::string(name) + "." + std::to_string(process) + "-" + std::to_string(count);
+}
+
+bool GameFiles::ReplaceAtomically(std::string_view name, std::span<const uint8_t> bytes, std::string* error) const {
+  if (PathOf(name)) ClearWritersLeftovers(dir_, name);
+  return ReplaceThrough(
+      name,
+      [&](std::filesystem::path& at, std::error_code& ec) {
+        os::File file;
+        // A name taken already (a run before this one, of the same number, left it there and
+        // it is not yet cleared) is passed over for the next count.
+        for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
+          at = dir_ / WriterTemporaryName(name, os::ProcessId(), g_replacements.fetch_add(1));
+          ec.clear();
+          file = os::CreateExclusive(at, ec);
+          if (!file.IsOpen() && ec != std::errc::file_exists) break;
+        }
+        return file;
+      },
+      bytes, error);
+}
+
+bool GameFiles::ReplaceThrough(std::string_view name, const MakeTemporary& create, std::span<const uint8_t> bytes,
+                               std::string* error) const {
   const auto path = PathOf(name);
-  auto temp = PathOf(temp_name);
+  std::filesystem::path temp;
   bool created = false;
   std::error_code ec;
   auto fail = [&](const std::string& what) {
     const std::string reason = what + ": " + ec.message();
     std::error_code ignored;
-    if (created) std::filesystem::remove(*temp, ignored);
+    if (created) std::filesystem::remove(temp, ignored);
     if (error) *error = reason;
     return false;
   };
-  if (!path || !temp) {
+  if (!path) {
     ec = std::make_error_code(std::errc::invalid_argument);
     return fail("bad file name");
   }
@@ -217,7 +304,7 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     return false;
   };
   const std::string file(name);
-  os::File out = injected(ReplaceStep::Create) ? os::File() : CreateTemporary(*temp, ec);
+  os::File out = injected(ReplaceStep::Create) ? os::File() : create(temp, ec);
   if (!out.IsOpen()) return fail("cannot create the new " + file);
   created = true;
   // The bytes go in two halves; a failing write (a full disk, say) strikes after the first,
@@ -234,7 +321,7 @@ bool GameFiles::ReplaceAtomically(std::string_view name, std::string_view temp_n
     return fail("cannot flush the new " + file + " to disk");
   }
   if (!out.Close(ec) || injected(ReplaceStep::Close)) return fail("cannot close the new " + file);
-  if (injected(ReplaceStep::Rename) || !os::RenameOver(*temp, *path, ec)) {
+  if (injected(ReplaceStep::Rename) || !os::RenameOver(temp, *path, ec)) {
     return fail("cannot put the new " + file + " in place");
   }
   if (flush_store) {

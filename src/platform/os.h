@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace korvane::os {
 
@@ -55,6 +56,15 @@ class File {
 // device is no file of the game's, and opening one never waits: the File is not open and
 // `error` is clear. Any other failure sets `error`.
 File OpenPlainFile(const std::filesystem::path& path, std::uintmax_t* size, std::error_code& error);
+
+// Reads the whole of a file the game takes from outside (a picture, a score board, a saved
+// game, a script, a recording, a settings file, an upload) into `bytes`, whose room is used
+// again. Only a regular file will do, opened without waiting (OpenPlainFile), and at most
+// `largest` bytes of it, a file that grows past that while it is read too. False, with `bytes`
+// empty and `why` saying the reason ("not a regular file", "larger than N bytes", or the
+// system's own), when it cannot. Built on OpenPlainFile and File alone (os_files.cpp).
+bool ReadPlainFile(const std::filesystem::path& path, std::uintmax_t largest, std::vector<uint8_t>& bytes,
+                   std::string& why);
 
 // Makes a new file for writing. Anything already under the name makes it fail (with
 // std::errc::file_exists), a link too: a link is never followed.
@@ -137,6 +147,8 @@ class StopRequests {
 
 // This process's own number, for names no other process picks.
 std::int64_t ProcessId();
+// Whether a process with this number runs now (one of another user's counts too).
+bool ProcessAlive(std::int64_t pid);
 
 // The processor time this process has used so far, its own and the system's on its behalf.
 std::chrono::microseconds ProcessCpuTime();

@@ -211,6 +211,11 @@ StopRequests::~StopRequests() {
 
 std::int64_t ProcessId() { return ::getpid(); }
 
+bool ProcessAlive(std::int64_t pid) {
+  if (pid <= 0 || static_cast<pid_t>(pid) != pid) return false;  // no one process's number
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
 std::chrono::microseconds ProcessCpuTime() {
   rusage used{};
   ::getrusage(RUSAGE_SELF, &used);

@@ -79,7 +79,7 @@ void LoadGame(Game& g) {
     } else {
       // The whole file is checked before anything is drawn: a damaged one is refused.
       std::string why;
-      const auto bytes = m.Files().Read(kSaveFileName, &why);
+      const auto bytes = m.Files().Read(kSaveFileName, &why, LargestFile::kSavedGame);
       const auto saved = bytes ? ParseSavedGame(*bytes) : std::nullopt;
       if (!saved) {
         m.ReportError(std::string(kSaveFileName) + (bytes ? " is not a saved game" : " cannot be read: " + why) +

@@ -25,7 +25,7 @@ bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
   ScoreTable table;
   if (m.Files().Present(kScoreFileName)) {
     std::string why;
-    const auto bytes = m.Files().Read(kScoreFileName, &why);
+    const auto bytes = m.Files().Read(kScoreFileName, &why, LargestFile::kScoreBoard);
     if (!bytes) {
       // Defaults written over a file that is there but unreadable would lose its records.
       ReportNotChanged(m, "cannot read it: " + why);
@@ -53,7 +53,7 @@ bool RewriteLocked(Game& g, const std::function<void(ScoreTable&)>& change) {
 }  // namespace
 
 std::optional<ScoreTable> ReadScoreFile(Game& g) {
-  const auto bytes = g.m.Files().Read(kScoreFileName);
+  const auto bytes = g.m.Files().Read(kScoreFileName, nullptr, LargestFile::kScoreBoard);
   if (!bytes) return std::nullopt;
   return ReadScoreRecords(*bytes);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -154,6 +155,79 @@ TEST_F(GameDir, ALeftoverAtTheTemporaryNameDoesNotStopTheRewrite) {
     for (const auto& entry : fs::directory_iterator(dir_)) entries += entry.path().filename() != "KORVANE.TEM";
     EXPECT_EQ(entries, 2);
   }
+}
+
+// Two copies of the game rewriting one file without the lock (the settings file, the last
+// game's recording) each write through a name of their own: neither fails for the other, the
+// file is always one of the two whole, and nothing is left behind.
+TEST_F(GameDir, TwoWritersAtOnceNeverTripOverEachOther) {
+  const std::string versions[] = {std::string(30000, 'a'), std::string(20000, 'b')};
+  Write("korvane.conf", versions[0]);
+  pid_t writers[2];
+  for (int w = 0; w < 2; ++w) {
+    writers[w] = ::fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      const GameFiles files(dir_);
+      int failures = 0;
+      for (int round = 0; round < 100; ++round) {
+        std::string error;
+        failures += !files.ReplaceAtomically("korvane.conf", Bytes(versions[w]), &error);
+      }
+      ::_exit(failures > 0 ? 1 : 0);
+    }
+  }
+  // Meanwhile the file is read as a player's program would: whole, every time.
+  int torn = 0;
+  int reads = 0;
+  int status[2] = {-1, -1};
+  while (status[0] < 0 || status[1] < 0) {
+    for (int w = 0; w < 2; ++w) {
+      int got = 0;
+      if (status[w] < 0 && ::waitpid(writers[w], &got, WNOHANG) == writers[w]) status[w] = got;
+    }
+    const std::string now = Contents("korvane.conf");
+    torn += now != versions[0] && now != versions[1];
+    ++reads;
+  }
+  for (int w = 0; w < 2; ++w) EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0) << "writer " << w << " failed";
+  EXPECT_EQ(torn, 0) << "of " << reads;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"korvane.conf"});
+}
+
+// What a writer left under its own name is removed only once that writer is gone: its process
+// no longer runs, or it had this process's number before this process began.
+TEST_F(GameDir, OnlyLeftoversOfWritersThatAreGoneAreRemoved) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // a number no process has now
+  const std::int64_t self = ::getpid();
+  struct Leftover {
+    std::string name;
+    bool old;    // made long before this process began
+    bool stays;  // a writer may still be at it
+  };
+  const Leftover leftovers[] = {
+      {GameFiles::WriterTemporaryName("korvane.conf", child, 0), false, false},
+      {GameFiles::WriterTemporaryName("korvane.conf", ::getppid(), 3), false, true},
+      {GameFiles::WriterTemporaryName("korvane.conf", self, 1u << 30), true, false},
+      {GameFiles::WriterTemporaryName("korvane.conf", self, (1u << 30) + 1), false, true},
+      {GameFiles::WriterTemporaryName("KORVANE.SCR", child, 0), false, true},  // another file's
+      {".korvane.conf.notes", true, true},
+  };
+  for (const Leftover& l : leftovers) {
+    Write(l.name, "half a file");
+    if (l.old) fs::last_write_time(dir_ / l.name, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  }
+  const GameFiles files(dir_);
+  std::string error;
+  ASSERT_TRUE(files.ReplaceAtomically("korvane.conf", Bytes("window 1 2 3 4\n"), &error)) << error;
+  EXPECT_EQ(Contents("korvane.conf"), "window 1 2 3 4\n");
+  for (const Leftover& l : leftovers) EXPECT_EQ(fs::exists(dir_ / l.name), l.stays) << l.name;
 }
 
 TEST_F(GameDir, ReplaceAtomicallyKeepsTheOldFileWhenTheWriteFails) {

@@ -1,7 +1,5 @@
 #include "backends/desktop/game_directory.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -46,14 +44,14 @@ bool RefreshPictures(const std::filesystem::path& from, const std::filesystem::p
     if (ec) continue;  // this one is not shipped: nothing to bring
     const auto target_time = std::filesystem::last_write_time(target, ec);
     if (!ec && target_time >= source_time) continue;
-    std::ifstream in(source, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-      if (error) *error = "cannot read " + source.string();
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!os::ReadPlainFile(source, LargestFile::kPicture, bytes, why)) {
+      if (error) *error = "cannot read " + source.string() + ": " + why;
       return false;
     }
-    const std::string temp = std::string(name) + ".new";
-    if (!files.ReplaceAtomically(name, temp, bytes, error)) return false;
+    // Two copies of the game starting at once may both bring it: each through a name of its own.
+    if (!files.ReplaceAtomically(name, bytes, error)) return false;
     std::filesystem::last_write_time(target, source_time, ec);
   }
   return true;

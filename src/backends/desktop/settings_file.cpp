@@ -1,10 +1,6 @@
 #include "backends/desktop/settings_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -174,32 +170,11 @@ std::optional<std::filesystem::path> SettingsPath(const EnvLookup& env) {
 
 namespace {
 
-// The file's text; nullopt and `error` when it is there but cannot be read, nullopt alone
-// when it is not there.
+// The file's text; nullopt and `error` when it is there but cannot be read (a pipe or a device
+// is refused at once, a file far larger than any settings file too), nullopt alone when it is
+// not there.
 std::optional<std::string> ReadText(const std::filesystem::path& path, bool* missing, std::string* error) {
-  *missing = false;
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) {
-    *missing = true;
-    return std::nullopt;
-  }
-  if (std::filesystem::is_directory(status)) {
-    *error = "it is a directory";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    *error = "read error";
-    return std::nullopt;
-  }
-  return text.str();
+  return ReadOutsideText(path, LargestFile::kSettings, *error, missing);
 }
 
 }  // namespace
@@ -251,8 +226,8 @@ WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState&
   }
   const std::string name = target.filename().string();
   const GameFiles files(dir);
-  return files.ReplaceAtomically(name, name + ".new", {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                                 error)
+  // Two windows may leave at once: each writes through a name of its own.
+  return files.ReplaceAtomically(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error)
              ? WindowSave::Written
              : WindowSave::Failed;
 }

@@ -6,15 +6,14 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/headless_options.h"
 #include "backends/replay/recording_file.h"
+#include "platform/game_files.h"
 #include "platform/os.h"
 #include "platform/path_text.h"
 
@@ -50,15 +49,15 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   if (!std::filesystem::is_directory(options.game_dir, ec)) {
     return BadOption("the game directory " + PathText(options.game_dir) + " is not there");
   }
-  std::stringstream text;
+  std::string text;
   if (!cl.script_file.empty()) {
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(cl.script_file, ec)) in.open(cl.script_file, std::ios::binary);
-    if (in.is_open()) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
-      std::fprintf(stderr, "korvane: cannot read the script %s\n", cl.script_file.c_str());
+    std::string why;
+    auto script = ReadOutsideText(cl.script_file, LargestFile::kScript, why);
+    if (!script) {
+      std::fprintf(stderr, "korvane: cannot read the script %s: %s\n", cl.script_file.c_str(), why.c_str());
       return 2;
     }
+    text = std::move(*script);
   }
   std::optional<Recording> recording;
   if (!cl.replay_file.empty()) {
@@ -75,7 +74,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   const AutomationResult result = [&] {
     // A second signal ends a program that no longer lets time pass.
     const os::StopRequests caught(OnHeadlessStopSignal, true);
-    return RunAutomation(options, text.str(), program);
+    return RunAutomation(options, text, program);
   }();
   if (result.exit_code == 0 && !result.errors.empty()) return 1;
   return result.exit_code;

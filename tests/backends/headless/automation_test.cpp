@@ -16,7 +16,9 @@
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/automation_script.h"
 #include "backends/headless/headless_main.h"
+#include "platform/game_files.h"
 #include "platform/input_waits.h"
+#include "support/special_files.h"
 
 namespace korvane {
 namespace {
@@ -494,6 +496,28 @@ TEST_F(CommandLine, BadOptionsStopBeforeAnythingRuns) {
     EXPECT_EQ(Run(args, program), 2) << args.back();
     EXPECT_FALSE(ran) << args.back();
   }
+}
+
+// A script that is a pipe, a device, a directory or far too large is refused at once, named,
+// with the reason; nothing runs.
+TEST_F(CommandLine, ASpecialFileForAScriptIsRefusedAtOnce) {
+  bool ran = false;
+  const Program program = [&](Machine&) {
+    ran = true;
+    return 0;
+  };
+  const fs::path path = dir_ / "script.txt";
+  const auto specials = SpecialFiles(LargestFile::kScript);
+  for (std::size_t i = 0; i < specials.size(); ++i) {
+    SCOPED_TRACE(specials[i].what);
+    ASSERT_TRUE(MakeSpecialFile(path, i, LargestFile::kScript));
+    ::testing::internal::CaptureStderr();
+    const int code = Run({"--headless", "--script", path.string()}, program);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(said, "korvane: cannot read the script " + path.string() + ": " + specials[i].reason + "\n");
+  }
+  EXPECT_FALSE(ran);
 }
 
 TEST_F(CommandLine, RunsWithTheGivenClockDirectoryAndOutput) {
