@@ -331,6 +331,16 @@ StopRequests::~StopRequests() {
 
 std::int64_t ProcessId() { return ::GetCurrentProcessId(); }
 
+bool ProcessAlive(std::int64_t pid) {
+  if (pid <= 0 || static_cast<DWORD>(pid) != pid) return false;  // no one process's number
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;  // there, but another user's
+  DWORD code = 0;
+  const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
 std::chrono::microseconds ProcessCpuTime() {
   FILETIME created, ended, kernel, user;
   if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user)) return {};
