@@ -145,8 +145,15 @@ void DesktopMachine::SetSpeedPercent(int percent) {
 
 int DesktopMachine::SpeedPercent() const { return rate_.Percent(); }
 
+std::optional<int> DesktopMachine::SpeedSetByPlayer() const {
+  return speed_set_ ? std::optional(SpeedPercent()) : std::nullopt;
+}
+
+std::string DesktopMachine::WindowMessage() const { return WindowMessageOnView() ? video_.message : std::string(); }
+
 void DesktopMachine::StepSpeed(int direction) {
   SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
+  speed_set_ = true;
   ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
 }
 

@@ -109,6 +109,13 @@ class DesktopMachine : public Machine {
   void SetSpeedPercent(int percent);
   int SpeedPercent() const;
 
+  // The speed and the mute as the player last set them with Ctrl+F11 / Ctrl+F12 and Ctrl+F8,
+  // for the settings file; none while the keys were not used.
+  std::optional<int> SpeedSetByPlayer() const;
+  std::optional<bool> MuteSetByPlayer() const;
+  // The window's own message on view over the picture now ("SOUND MUTED"); empty when none.
+  std::string WindowMessage() const;
+
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
@@ -198,7 +205,11 @@ class DesktopMachine : public Machine {
   void CloseAudioDevice();
   // Closes the device once nothing has sounded for a while.
   void CloseAudioAfterSilence();
-  void ToggleMute() { audio_.muted.store(!audio_.muted.load()); }
+  // Ctrl+F8: the mute on or off, with the window's message; with no sound device to mute,
+  // the message says so and the mute stays as it is.
+  void MuteKey();
+  // The sound device was looked for and none could be opened.
+  bool NoSoundDevice() const;
   // The sound card's timeline follows the clock's new rate.
   void OnSpeedChanged();
   // Game cycles per sound sample at the clock's rate.
@@ -260,6 +271,7 @@ class DesktopMachine : public Machine {
     SpeakerFilter filter;
     std::vector<float> scratch;
     std::atomic<bool> muted{false};
+    bool mute_set = false;  // by the player's Ctrl+F8
     float gain = 0;
   };
 
@@ -267,6 +279,7 @@ class DesktopMachine : public Machine {
   AudioObserver* const observer_;
   Clock::time_point start_;
   ScaledClock rate_;  // the game clock, at the player's speed
+  bool speed_set_ = false;  // by the player's Ctrl+F11 / Ctrl+F12
   double start_time_of_day_ = 0;
   VideoState video_;
   InputState input_;

@@ -154,26 +154,30 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
   }
-  // The window's state goes into the settings file when the game ends, however it ends.
-  const auto keep_window = [&run](const WindowState& state) {
+  // The window's state, and the speed and the mute the player set, go into the settings file
+  // when the game ends, however it ends.
+  const auto keep_settings = [&run](const LeftState& left) {
     try {
-      FinishDesktopRun(run, state, stderr);
+      FinishDesktopRun(run, left, stderr);
     } catch (...) {
     }
+  };
+  const auto left_state = [&machine] {
+    return LeftState{machine->LastWindowState(), machine->SpeedSetByPlayer(), machine->MuteSetByPlayer()};
   };
   GameRecording recording(*machine, options);
   try {
     const int exit_code = program(*machine);
     recording.Keep(exit_code);
-    keep_window(machine->LastWindowState());
+    keep_settings(left_state());
     return exit_code;
   } catch (const MachineStop& stop) {
     recording.Keep(std::nullopt);
     // The game has unwound and its files are closed; the settings are written, and nothing is
     // left that needs a goodbye.
-    const WindowState state = machine->LastWindowState();
+    const LeftState left = left_state();
     machine->LeaveAtOnce();
-    keep_window(state);
+    keep_settings(left);
     std::fflush(nullptr);
     std::_Exit(stop.exit_code);
   }
