@@ -115,6 +115,11 @@ class DesktopMachine : public Machine {
   std::optional<bool> MuteSetByPlayer() const;
   // The window's own message on view over the picture now ("SOUND MUTED"); empty when none.
   std::string WindowMessage() const;
+  // A problem the player must mend, in a message box over the window (for a player started
+  // from the menu, who has no terminal); returns once the box is closed.
+  void ShowMessageBox(const std::string& title, const std::string& text);
+  // What shows it: SDL's message box. A test puts its own here to read the title and the text.
+  static inline decltype(&SDL_ShowSimpleMessageBox) show_message_box = &SDL_ShowSimpleMessageBox;
 
  protected:
   void SleepUntil(int64_t cycles) override;

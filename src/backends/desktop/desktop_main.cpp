@@ -86,19 +86,47 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
 
 }  // namespace
 
-std::string MissingPicturesText(const std::filesystem::path& game_dir) {
+namespace {
+
+// The picture files missing from the game directory ("KORVANE.OV1, KORVANE.OV3"), and the
+// folder as the player would look for it; nothing when all four are there.
+struct MissingPictures {
+  std::string names;
+  std::string folder;
+};
+std::optional<MissingPictures> FindMissingPictures(const std::filesystem::path& game_dir) {
   std::string missing;
   for (const std::string_view name : kPictureFileNames) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(game_dir / name, ec))
       missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
   }
-  if (missing.empty()) return "";
+  if (missing.empty()) return std::nullopt;
   std::error_code ec;
-  const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
-  return "korvane: the picture files are not in " + folder.string() + " (missing: " + missing +
+  return MissingPictures{missing, std::filesystem::absolute(game_dir, ec).lexically_normal().string()};
+}
+
+}  // namespace
+
+std::string MissingPicturesText(const std::filesystem::path& game_dir) {
+  const auto missing = FindMissingPictures(game_dir);
+  if (!missing) return "";
+  return "korvane: the picture files are not in " + missing->folder + " (missing: " + missing->names +
          "); run ./play in the source folder (it makes them and starts the game beside them), or give --dir "
          "with the folder that holds them\n";
+}
+
+std::optional<MissingPicturesBox> MissingPicturesBoxText(const std::filesystem::path& game_dir) {
+  const auto missing = FindMissingPictures(game_dir);
+  if (!missing) return std::nullopt;
+  return MissingPicturesBox{
+      "KORVANE: the pictures are missing",
+      // Broken into lines here: the box shows each line whole, however wide.
+      "The game needs its four picture files, KORVANE.OV0 to KORVANE.OV3.\nIt looked for them in\n\n    " +
+          missing->folder + "\n\nand did not find " + missing->names +
+          ".\n\nTo mend it: run ./play in the game's source folder (it makes the\n"
+          "pictures and starts the game beside them), reinstall the game, or\n"
+          "start korvane with --dir and the folder that holds them."};
 }
 
 std::string BadStartText(const std::string& error) {
@@ -145,6 +173,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   // The game says on its text screen which files it needs; the terminal also learns where it
   // looked and how to get them.
   std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);
+  const auto missing_pictures = MissingPicturesBoxText(options.game_dir);
   if (!options.replay_file.empty()) return ReplayInWindow(options, program);
   CatchStopSignals();
   std::optional<DesktopMachine> machine;
@@ -170,6 +199,8 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     const int exit_code = program(*machine);
     recording.Keep(exit_code);
     keep_settings(left_state());
+    // Started from the menu, the player saw only the game's own text screen.
+    if (missing_pictures) machine->ShowMessageBox(missing_pictures->title, missing_pictures->text);
     return exit_code;
   } catch (const MachineStop& stop) {
     recording.Keep(std::nullopt);

@@ -1,8 +1,10 @@
 #include "backends/replay/recording_file.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <system_error>
 
 #include "platform/game_files.h"
 
@@ -15,21 +17,25 @@ constexpr std::uintmax_t kLargestRecording = 64u << 20;
 
 LoadedRecording LoadRecording(const std::filesystem::path& path) {
   LoadedRecording loaded;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    loaded.error = "cannot read the recording " + path.string();
+  // "cannot read the recording FILE: No such file or directory": the system's reason.
+  const auto cannot_read = [&](const std::string& why) {
+    loaded.error = "cannot read the recording " + path.string() + ": " + why;
     return loaded;
-  }
+  };
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return cannot_read(ec.message());
+  if (std::filesystem::is_directory(status)) return cannot_read(std::make_error_code(std::errc::is_a_directory).message());
+  if (!std::filesystem::is_regular_file(status)) return cannot_read("not a plain file");
   if (std::filesystem::file_size(path, ec) > kLargestRecording) {
     loaded.error = path.string() + " is too large to be a KORVANE recording";
     return loaded;
   }
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return cannot_read(errno != 0 ? std::generic_category().message(errno) : "it cannot be opened");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !in.is_open()) {
-    loaded.error = "cannot read the recording " + path.string();
-    return loaded;
-  }
+  if (in.bad()) return cannot_read("a read error");
   ParsedRecording parsed = ParseRecording(text);
   if (!parsed.recording) {
     loaded.error = path.string() + " line " + std::to_string(parsed.error_line) + ": " + parsed.error;
