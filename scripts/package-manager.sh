@@ -6,14 +6,16 @@
 package_lock_wait_s=300
 
 # Whether another program holds (or waits for) the lock of dpkg or of its front end. dpkg and
-# apt take them with fcntl locks, which `flock -n` does not see; /proc/locks lists both kinds,
-# by the file's inode, and any user may read it.
+# apt take them with fcntl locks, which `flock -n` does not see (nor does apt see a flock);
+# /proc/locks lists them by the file's inode, and any user may read it.
 package_manager_busy() {
   [ -r /proc/locks ] || return 1
   local lock inode
   for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock; do
     inode=$(stat -c %i "$lock" 2>/dev/null) || continue
-    awk -v inode="$inode" '{ for (i = 1; i <= NF; i++) if ($i ~ ("^[0-9a-f]+:[0-9a-f]+:" inode "$")) found = 1 }
+    awk -v inode="$inode" '$0 !~ / FLOCK / {
+                             for (i = 1; i <= NF; i++) if ($i ~ ("^[0-9a-f]+:[0-9a-f]+:" inode "$")) found = 1
+                           }
                            END { exit !found }' /proc/locks && return 0
   done
   return 1
