@@ -333,8 +333,9 @@
     const chars = Array.from(e.key || "");
     const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
     const numLock = e.getModifierState ? e.getModifierState("NumLock") : false;
-    const used = Module._korvane_key(keyCode.ptr, character, e.shiftKey ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0,
-                                     numLock ? 1 : 0);
+    // The game hears Ctrl as it is held and AltGr beside it, as the window tells them.
+    const used = Module._korvane_key(keyCode.ptr, character, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0, alt ? 1 : 0,
+                                     alt_gr ? 1 : 0, numLock ? 1 : 0);
     if (used) {
       if (!ctrl && !kBrowserKeys.has(e.code)) e.preventDefault();
       wakeGame();
@@ -383,6 +384,14 @@
   });
   document.getElementById("volume").addEventListener("change", () => canvas.focus());
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+
+  // The worker that keeps the site for starts without the network (web/service_worker.js),
+  // registered after the first frame so that it takes nothing from the start.
+  if ("serviceWorker" in navigator) {
+    ready.then(() => navigator.serviceWorker.register("service_worker.js")).catch((err) => {
+      console.warn("korvane: the page is not kept for playing offline (" + describe(err) + ")");
+    });
+  }
 
   new ResizeObserver(fitCanvas).observe(canvas);
   window.addEventListener("resize", fitCanvas);

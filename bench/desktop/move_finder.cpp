@@ -1,16 +1,15 @@
 // The scripted player's eyes: a look at the game's window (through the X server) for a
 // square where a BLUE piece captures, printed as the window position to click (any empty
 // square when it sees none). Prints nothing when it is not BLUE's turn on the board.
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <tuple>
 #include <vector>
 
 #include "backends/present/picture_layout.h"
 #include "desktop_bench.h"
+#include "support/x_window.h"
 
 namespace korvane {
 
@@ -29,48 +28,20 @@ bool Near(uint32_t rgb, uint32_t want) {
 }  // namespace
 
 int RunMoveFinder(unsigned long window) {
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW);
-  if (!x11) return 1;
-  using XDisplay = void;
-  struct Attributes {
-    int x, y, width, height, border_width, depth;
-    void* visual;
-    unsigned long root;
-    int rest[32];
-  };
-  struct ImageHead {
-    int width, height, xoffset, format;
-    char* data;
-    int byte_order, bitmap_unit, bitmap_bit_order, bitmap_pad, depth, bytes_per_line, bits_per_pixel;
-  };
-  auto open = reinterpret_cast<XDisplay* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
-  auto close = reinterpret_cast<int (*)(XDisplay*)>(dlsym(x11, "XCloseDisplay"));
-  auto attributes =
-      reinterpret_cast<int (*)(XDisplay*, unsigned long, Attributes*)>(dlsym(x11, "XGetWindowAttributes"));
-  auto get_image =
-      reinterpret_cast<ImageHead* (*)(XDisplay*, unsigned long, int, int, unsigned, unsigned, unsigned long, int)>(
-          dlsym(x11, "XGetImage"));
-  auto destroy = reinterpret_cast<int (*)(ImageHead*)>(dlsym(x11, "XDestroyImage"));
-  if (!open || !close || !attributes || !get_image || !destroy) return 1;
-  XDisplay* d = open(nullptr);
-  if (!d) return 1;
-  Attributes a{};
-  if (!attributes(d, window, &a) || a.width <= 0 || a.height <= 0) {
-    close(d);
-    return 1;
+  std::vector<uint32_t> pixels;
+  int width = 0, height = 0;
+  {
+    test::XDisplay x;
+    const auto size = x.Ready() ? x.Size(window) : std::nullopt;
+    if (!size || size->first <= 0 || size->second <= 0) return 1;
+    std::tie(width, height) = *size;
+    pixels = x.Capture(window, width, height);
+    if (pixels.empty()) return 1;
   }
-  ImageHead* image =
-      get_image(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), ~0ul, 2);
-  if (!image || image->bits_per_pixel != 32) {
-    if (image) destroy(image);
-    close(d);
-    return 1;
-  }
-  const PixelRect rect = PictureRect(a.width, a.height, 640, 350, Aspect::FourThree);
+  const PixelRect rect = PictureRect(width, height, 640, 350, Aspect::FourThree);
   auto at = [&](int gx, int gy) -> uint32_t {
     const GamePoint p = GameToWindow(gx, gy, rect);
-    const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(p.y) * image->bytes_per_line);
-    return row[p.x] & 0xFFFFFF;
+    return pixels[static_cast<size_t>(p.y) * static_cast<size_t>(width) + static_cast<size_t>(p.x)];
   };
   auto square = [&](int column, int row) {
     const uint32_t c = at(43 + 34 * (column - 1) + 4, 58 + 24 * (row - 1) + 12);
@@ -86,8 +57,6 @@ int RunMoveFinder(unsigned long window) {
   for (int c = 1; c <= 16 && blues_turn; ++c) {
     for (int r = 1; r <= 11; ++r) board[c][r] = square(c, r);
   }
-  destroy(image);
-  close(d);
   if (!blues_turn) return 0;
   auto on_board = [](int c, int r) { return c >= 1 && c <= 16 && r >= 1 && r <= 11; };
   std::vector<std::pair<int, int>> moves;

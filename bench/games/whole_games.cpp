@@ -24,6 +24,7 @@
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/headless_machine.h"
 #include "game/game_flow.h"
+#include "platform/fnv1a.h"
 #include "platform/game_files.h"
 
 namespace korvane {
@@ -138,13 +139,14 @@ int main(int argc, char** argv) {
               played / seconds, m.NowTicks() / kTicksPerSecond / 3600);
   // The same games leave the same screen, bit for bit, whatever the drawing code: a checksum
   // of both pages to compare builds by.
-  uint64_t checksum = 14695981039346656037ULL;
+  Fnv1a checksum;
   std::vector<uint8_t> pixels;
   for (const int32_t page : {kPage0, kPage1}) {
     m.Display().CopyPage(page, pixels);
-    for (const uint8_t p : pixels) checksum = (checksum ^ p) * 1099511628211ULL;
+    checksum.AddBytes(pixels);
   }
-  std::printf("pages' checksum %016llx after %.2f ticks\n", static_cast<unsigned long long>(checksum), m.NowTicks());
+  std::printf("pages' checksum %016llx after %.2f ticks\n", static_cast<unsigned long long>(checksum.Value()),
+              m.NowTicks());
   if (own_dir) fs::remove_all(options.game_dir);
   return played == options.games ? 0 : 1;
 }

@@ -58,6 +58,7 @@ GameEnd GameStart(Game& g) {
   CutPictures(m, g.pictures);
   ClearBoard(g);
   LayBoard(g);
+  m.NoteBoard(g.BoardNumber);
   return TurnCycle(g);
 }
 

@@ -140,7 +140,9 @@ TurnEnd HumanTurn(Game& g) {
 
 TurnEnd CommandLoop(Game& g) {
   Machine& m = g.m;
+  const InputWanted commands = InputWanted::Commands(g.MouseInUse != 0);
   for (;;) {
+    m.MarkInputWanted(commands);
     g.last_input = m.PollInput(g.MouseInUse);
     const InputReport& in = g.last_input;
     // Mouse play with the keys in charge: moving or clicking the mouse hands it back.
@@ -148,6 +150,7 @@ TurnEnd CommandLoop(Game& g) {
       MouseTakesOver(g);
     }
     if (!in.Any()) continue;  // nothing typed or clicked: none of the commands below applies
+    m.MarkInputWanted({});    // busy with what came, until the loop polls again
     if (IsKey(in, 'P')) ShowLegalMoves(g);
     if (IsKey(in, 'B')) ShowBestMove(g);
     if (IsKey(in, 'V')) SaveGame(g);

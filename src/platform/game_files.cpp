@@ -129,7 +129,8 @@ os::File CreateTemporary(std::filesystem::path& temp, std::error_code& error) {
   const std::filesystem::path taken = temp;
   for (int attempt = 0; attempt < 100 && !file.IsOpen(); ++attempt) {
     temp = taken;
-    temp += "." + std::to_string(os::ProcessId()) + "-" + std::to_string(attempt);
+    temp += '.';  // appended apart: GCC 12 misreads "." + std::string (-Wrestrict)
+    temp += std::to_string(os::ProcessId()) + "-" + std::to_string(attempt);
     error.clear();
     file = os::CreateExclusive(temp, error);
     if (!file.IsOpen() && error != std::errc::file_exists) break;

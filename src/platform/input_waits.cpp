@@ -8,9 +8,13 @@ void DiscardPolls(Machine& m, int16_t mouse_in_use) {
 }
 
 InputReport WaitAnyInput(Machine& m, int16_t mouse_in_use) {
+  m.MarkInputWanted(InputWanted::AnyInput(mouse_in_use != 0));
   for (;;) {
     const InputReport report = m.PollInput(mouse_in_use);
-    if (report.Any()) return report;
+    if (report.Any()) {
+      m.MarkInputWanted({});
+      return report;
+    }
   }
 }
 

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/display_memory.h"
+#include "platform/fnv1a.h"
 #include "platform/game_files.h"
+#include "platform/input_wanted.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/pcx.h"
@@ -88,6 +90,10 @@ class Machine {
   void MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t y_max);
   // The distance the player moved the mouse since the last call (the driver's motion counters).
   void MouseReadMotion(int16_t& dx, int16_t& dy);
+  // The game's waits for the player say what they wait for as they begin, and Nothing as they
+  // end; the machine is told of each change (OnInputWanted). No rule and no recording reads it.
+  void MarkInputWanted(const InputWanted& what);
+  const InputWanted& InputWantedNow() const { return input_wanted_; }
 
   // ---- Clock and waits --------------------------------------------------------------------
   void WaitSeconds(int16_t n);  // n x 18 changes of the tick
@@ -114,6 +120,17 @@ class Machine {
   // ---- Recording ----------------------------------------------------------------------------
   // The game marks its moments (BLUE's turn begins, a game ends) for the recording's checks.
   void MarkMoment(Moment moment);
+  // What the games of this run were, for the name a recording is kept under: the board of
+  // each as it begins, and each result as it is decided ("blue-wins"). Nothing the game reads.
+  struct GameFacts {
+    int first_board = 0;      // 0: no game has begun
+    std::string last_result;  // empty: no game has been decided
+  };
+  void NoteBoard(int board) {
+    if (facts_.first_board == 0) facts_.first_board = board;
+  }
+  void NoteResult(std::string_view result) { facts_.last_result = result; }
+  const GameFacts& Facts() const { return facts_; }
   // Told around every stretch of time the machine lets pass and at every moment: what comes
   // from outside in a stretch (keys, the mouse, the clock) is all the game ever consumes.
   class Watcher {
@@ -130,7 +147,7 @@ class Machine {
   };
   void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
   // A checksum of every sound the game has given so far, with its moment.
-  uint64_t SoundHash() const { return sound_hash_; }
+  uint64_t SoundHash() const { return sound_hash_.Value(); }
 
   // ---- The parts, for backends and tests ---------------------------------------------------
   DisplayMemory& Display() { return display_; }
@@ -160,6 +177,9 @@ class Machine {
   virtual void OnSoundQueued(int64_t /*end_cycles*/) {}
   // Told at each of the game's moments (a replay checks itself there).
   virtual void OnMoment(Moment /*moment*/) {}
+  // Told when what the game waits for changed: a wait for the player began (or ended, with
+  // Kind::Nothing). Time does not pass here and the game reads nothing back.
+  virtual void OnInputWanted(const InputWanted& /*what*/) {}
 
  private:
   // Every stretch of time passes through these two, so a watcher sees each one.
@@ -207,9 +227,11 @@ class Machine {
   int32_t shown_page_ = kPage0;
   int font_height_ = 14;
   int empty_polls_ = 0;
+  InputWanted input_wanted_;
   std::vector<std::string> reported_errors_;
+  GameFacts facts_;
   Watcher* watcher_ = nullptr;
-  uint64_t sound_hash_ = 0xcbf29ce484222325ULL;
+  Fnv1a sound_hash_;
 };
 
 // A loop waiting for input polls thousands of times a turn: inline.

@@ -11,7 +11,14 @@ namespace korvane {
 
 void Machine::FlushKeys() { keyboard_.Clear(); }
 
+void Machine::MarkInputWanted(const InputWanted& what) {
+  if (what == input_wanted_) return;
+  input_wanted_ = what;
+  OnInputWanted(input_wanted_);
+}
+
 std::string Machine::WaitKeyFrom(std::string_view allowed) {
+  MarkInputWanted(allowed.empty() ? InputWanted::AnyInput(false) : InputWanted::KeyFrom(allowed));
   for (;;) {
     auto key = keyboard_.Pop();
     if (!key) {
@@ -25,6 +32,7 @@ std::string Machine::WaitKeyFrom(std::string_view allowed) {
     if (c == 0 || (c == 224 && key->scan != 0)) continue;
     if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
     if (!allowed.empty() && allowed.find(static_cast<char>(c)) == std::string_view::npos) continue;
+    MarkInputWanted({});
     return std::string(1, static_cast<char>(c));
   }
 }
@@ -116,7 +124,7 @@ double Machine::TimeOfDaySeconds() {
 void Machine::NoteSound(uint64_t what, int64_t end_cycles) {
   // FNV-1a over what the game asked for and when: the speaker's timeline follows from these.
   for (const uint64_t w : {what, static_cast<uint64_t>(NowCycles()), static_cast<uint64_t>(end_cycles)}) {
-    sound_hash_ = (sound_hash_ ^ w) * 0x100000001b3ULL;
+    sound_hash_.Add(w);
   }
 }
 
@@ -128,9 +136,9 @@ void Machine::Tone(double freq_hz, double duration_ticks) {
 
 void Machine::PlayMusic(std::string_view music_string) {
   const int64_t end = speaker_.Play(NowCycles(), music_string);
-  uint64_t text_hash = 0xcbf29ce484222325ULL;
-  for (const char c : music_string) text_hash = (text_hash ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-  NoteSound(text_hash, end);
+  Fnv1a text_hash;
+  text_hash.AddText(music_string);
+  NoteSound(text_hash.Value(), end);
   OnSoundQueued(end);
   if (speaker_.LastPlayWasForeground()) {
     empty_polls_ = 0;

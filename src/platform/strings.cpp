@@ -76,7 +76,9 @@ std::string TicksText(double ticks) {
 std::string NumberText(long value) {
   const unsigned long magnitude =
       value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  return (value < 0 ? "-" : " ") + std::to_string(magnitude);
+  // Appended, not "-" + std::to_string(...): GCC 12 misreads that pattern (-Wrestrict).
+  std::string text(1, value < 0 ? '-' : ' ');
+  return text += std::to_string(magnitude);
 }
 
 std::string NumberText(double value) {

@@ -27,6 +27,7 @@ void EnterBestGame(Game& g) {
   m.TextAtCell("INPUT INITIALS -> ___", 33, 9, 11, 1);
   // Keys typed during the announcement are not flushed: they are the first initials.
   std::string initials;
+  m.MarkInputWanted(InputWanted::Initials());
   for (;;) {
     const int16_t c = m.PollInput(g.MouseInUse).character;
     if (c == 13) break;
@@ -37,10 +38,12 @@ void EnterBestGame(Game& g) {
     m.TextAtCell(initials, 33, 27, 11, 1);
     Strip(initials);
     if (initials.size() >= 3) {
+      m.MarkInputWanted({});
       m.WaitTicks(5);
       break;
     }
   }
+  m.MarkInputWanted({});
   Strip(initials);
   if (initials.empty()) initials = "???";
   initials.resize(3, ' ');

@@ -40,6 +40,26 @@ ResultMessage MessageFor(GameResult result) {
   return {"", 0};
 }
 
+std::string_view ResultWord(GameResult result) {
+  switch (result) {
+    case GameResult::BlueWins:
+      return "blue-wins";
+    case GameResult::GreenWins:
+      return "green-wins";
+    case GameResult::RedWins:
+      return "red-wins";
+    case GameResult::TieGame:
+      return "tie";
+    case GameResult::ThreeWayTie:
+      return "three-way-tie";
+    case GameResult::RedGreenTie:
+      return "red-green-tie";
+    case GameResult::None:
+      break;
+  }
+  return "";
+}
+
 void EndGame(Game& g) {
   Machine& m = g.m;
   const auto& x = g.ColumnX();
@@ -54,6 +74,7 @@ void EndGame(Game& g) {
   m.OutlineRect(x[7], y[6], x[11] - 1, y[7] - 1, 0);
 
   g.result = DecideResult(g.counts);
+  m.NoteResult(ResultWord(g.result));
   const ResultMessage message = MessageFor(g.result);
   m.TextAtPixel(message.text, static_cast<int16_t>(x[7] + 7), static_cast<int16_t>(y[6] + 5), message.colour, 14);
   m.WaitSeconds(1);

@@ -25,6 +25,8 @@ struct ResultMessage {
   int16_t colour = 0;
 };
 ResultMessage MessageFor(GameResult result);
+// The result in a recording's name: "blue-wins", "tie" ...; empty for None.
+std::string_view ResultWord(GameResult result);
 
 // The score board's texts of one colour: its share of the board's wins, and its count.
 std::string PercentageText(int wins, int total);

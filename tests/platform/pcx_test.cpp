@@ -2,6 +2,8 @@
 // byte grid, two-colour pictures, damaged files) and the writer our picture tool uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,7 +33,10 @@ Bytes Header(int planes, int bytes_per_line) {
 
 Bytes Picture(int planes, int bytes_per_line, const Bytes& data) {
   Bytes file = Header(planes, bytes_per_line);
-  file.insert(file.end(), data.begin(), data.end());
+  // Grown first, then copied: GCC 12 misreads an insert at the end of the header (-Warray-bounds).
+  const size_t header = file.size();
+  file.resize(header + data.size());
+  std::copy(data.begin(), data.end(), file.begin() + static_cast<std::ptrdiff_t>(header));
   return file;
 }
 

@@ -13,6 +13,7 @@
 #include "board/moves.h"
 #include "platform/fonts.h"
 #include "records/records.h"
+#include "records/saved_game_file.h"
 #include "support/board_scene.h"
 
 namespace korvane::test {
@@ -95,6 +96,19 @@ struct RecordsScene {
   std::deque<Answer> answers;
   int waits = 0;
 };
+
+// Board 3 near its end: one empty square left, (16, 11), where BLUE closes RED's (16, 10)
+// against BLUE's (16, 9). Loaded at BLUE's first turn, its click at (570, 310) ends the game.
+inline SavedGame LastMoveOfBoardThree() {
+  SavedGame game;
+  game.board_number = 3;
+  for (int i = 0; i < kSquareCount; ++i) game.colours[i] = i < 100 ? 1 : i < 150 ? 4 : 2;
+  game.colours[172] = 2;
+  game.colours[173] = 1;   // (16, 9)
+  game.colours[174] = 4;   // (16, 10)
+  game.colours[175] = 15;  // (16, 11)
+  return game;
+}
 
 // Whether `text` stands with its first cell at pixel (x, y) of `page`, in the font of
 // `height`, colour `fg` on `bg`.

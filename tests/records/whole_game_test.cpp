@@ -14,19 +14,6 @@
 namespace korvane::test {
 namespace {
 
-// Board 3 near its end: one empty square left, (16, 11), where BLUE closes RED's (16, 10)
-// against BLUE's (16, 9).
-SavedGame LastMoveOfBoardThree() {
-  SavedGame game;
-  game.board_number = 3;
-  for (int i = 0; i < kSquareCount; ++i) game.colours[i] = i < 100 ? 1 : i < 150 ? 4 : 2;
-  game.colours[172] = 2;
-  game.colours[173] = 1;   // (16, 9)
-  game.colours[174] = 4;   // (16, 10)
-  game.colours[175] = 15;  // (16, 11)
-  return game;
-}
-
 TEST(WholeGame, PlayedToItsEndThroughTheScoreBoardAndThePlayAgainQuestion) {
   TempGameDir dir;
   for (const std::string_view name : kPictureFileNames) {

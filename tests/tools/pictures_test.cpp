@@ -231,7 +231,8 @@ std::vector<char> ReadAll(const std::filesystem::path& path) {
 TEST(PictureTool, PaintsTheSameBytesEveryRun) {
   const auto dir = std::filesystem::path(::testing::TempDir()) / "mkpictures_again";
   std::filesystem::remove_all(dir);
-  const std::string command = "\"" + kTool.string() + "\" \"" + dir.string() + "\"";
+  // native(), a reference: GCC 12 misreads "..." + a temporary string (-Wrestrict).
+  const std::string command = "\"" + kTool.native() + "\" \"" + dir.native() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
     const auto built = ReadAll(kPictureDir / name);

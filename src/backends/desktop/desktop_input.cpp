@@ -18,6 +18,9 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);
       break;
+    case SDL_KEYUP:
+      if (replay_) HandleReplayKey(event.key);
+      break;
     case SDL_TEXTINPUT:
       HandleText(event.text.text);
       break;

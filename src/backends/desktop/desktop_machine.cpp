@@ -93,12 +93,13 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw DesktopUnavailable(SdlError("cannot open a window (is the display running?)"));
   }
+  ++live_machines_;
   MarkStartup("SDL video");
   try {
     OpenWindow();
   } catch (...) {
     CloseWindow();
-    SDL_Quit();
+    LeaveSdl();
     throw;
   }
   // Nothing is presented yet: the first frame is the game's first picture. The sound card
@@ -109,7 +110,15 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
 DesktopMachine::~DesktopMachine() {
   CloseWindow();  // gone from the screen first
   CloseAudioDevice();
-  SDL_Quit();
+  LeaveSdl();
+}
+
+void DesktopMachine::LeaveSdl() {
+  if (--live_machines_ == 0) {
+    SDL_Quit();
+  } else {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 }
 
 void DesktopMachine::LeaveAtOnce() {
@@ -125,13 +134,7 @@ void DesktopMachine::LeaveAtOnce() {
 int64_t DesktopMachine::RealCycles() const { return rate_.CyclesAt(Clock::now()); }
 
 int64_t DesktopMachine::PaceNowCycles() const {
-  if (!replay_) return RealCycles();
-  const std::lock_guard lock(replay_->pace_mutex);
-  if (replay_->paused) return replay_->anchor_cycles;
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - replay_->anchor_time).count() *
-                     replay_->speed;
-  constexpr int64_t kNanos = 1'000'000'000;
-  return replay_->anchor_cycles + (ns / kNanos) * kPitHz + (ns % kNanos) * kPitHz / kNanos;
+  return replay_ ? replay_->pace.CyclesAt(Clock::now()) : RealCycles();
 }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {

@@ -29,10 +29,17 @@
 #include "backends/present/shown_picture.h"
 #include "backends/present/speaker_audio.h"
 #include "backends/replay/recording_player.h"
+#include "backends/replay/replay_steering.h"
 #include "platform/machine.h"
 #include "platform/os.h"
 
 namespace korvane {
+
+// Home in a replay: it is played again from its start, run on unpaced to checkpoint `target`
+// (0: none). Thrown through the game to the replay's start.
+struct ReplayRestart {
+  int target = 0;
+};
 
 // No window can be opened (no display, SDL refused): the message says why.
 struct DesktopUnavailable : std::runtime_error {
@@ -79,6 +86,8 @@ class DesktopMachine : public Machine {
   // of day and its mouse, its input at its moments, paced as it was played. Space pauses,
   // + and - change the speed, Esc leaves; the keyboard and the mouse go no further.
   void PlayRecording(const Recording& recording);
+  // Runs the replay on unpaced and silent to checkpoint `target` (a replay played again).
+  void RunReplayTo(int target);
   // The program of a replay ended: the last checkpoint is compared, then the last picture
   // stays until the player leaves (Esc ends with 0 when all matched, else 3).
   [[noreturn]] void FinishReplay(int exit_code);
@@ -139,17 +148,20 @@ class DesktopMachine : public Machine {
   bool GameInputArrived(size_t keys_before, int presses_before);
   int64_t CatchUp(int64_t cycles) const;
 
+  void LeaveSdl();
+
   // ---- The replay in the window (desktop_replay.cpp) ----
   void ReplayStep(bool poll, int64_t deadline_cycles);
   // The replay's rate control: 1, 2, 4 or 8 times the pace played, or paused.
   void SetReplayPace(int speed, bool paused);
-  Clock::time_point ReplayTimeOf(int64_t cycles) const;
   // The replay is over (used up, or it diverged): its line is printed, the window says so,
   // and the last picture stays until the player leaves.
   [[noreturn]] void HoldLastPicture();
   void ReplayEnded();
   void HandleReplayKey(const SDL_KeyboardEvent& key);
   bool ReplayQuiet() const;
+  // The overlay of the replay's state: for 2 s, or while paused or over.
+  void ShowReplayState();
   // ---- The clock and the service loop (desktop_machine.cpp) ----
   // `deadline`: the end of the wait the machine is in, which a present must not overshoot.
   void Service(const Clock::time_point* deadline);
@@ -189,7 +201,7 @@ class DesktopMachine : public Machine {
   void ToggleFullscreen();
   // A short message of the window's own over the picture, for about 1.5 s (never in display
   // memory, never in a screenshot).
-  void ShowWindowMessage(std::string text);
+  void ShowWindowMessage(std::string text, Clock::duration how_long = std::chrono::milliseconds(1500));
   bool WindowMessageOnView() const;
   void DrawWindowMessage(const PixelRect& rect);
   void RequestScreenshot();
@@ -293,21 +305,24 @@ class DesktopMachine : public Machine {
   int64_t game_now_cycles_ = 0;
 
   struct ReplayState {
-    explicit ReplayState(const Recording& r) : recording(r), player(recording) {}
+    ReplayState(const Recording& r, Clock::time_point start) : recording(r), player(recording), pace(start) {}
     Recording recording;
     RecordingPlayer player;
     bool over = false;
     int exit_code = 0;
-    // The pace, read by the sound thread too: game time `anchor_cycles` fell at `anchor_time`.
-    mutable std::mutex pace_mutex;
-    int speed = 1;
-    bool paused = false;
-    int64_t anchor_cycles = 0;
-    Clock::time_point anchor_time{};
+    // The recording's time at 1, 2, 4 or 8 times the pace played, or stopped (read by the
+    // sound thread too). The game's own speed (rate_) stays as it was.
+    ScaledClock pace;
+    int Speed() const { return pace.Percent() / 100; }
+    ReplaySteering steering;  // PgDn, End, Home
+    bool home_pressed = false;
   };
   std::unique_ptr<ReplayState> replay_;
 
   static std::atomic<bool> stop_requested_;
+  // Machines alive: SDL is left only with the last (a replay played again opens its new
+  // window before the old one closes, so the video stays up between them).
+  static inline int live_machines_ = 0;
 };
 
 }  // namespace korvane

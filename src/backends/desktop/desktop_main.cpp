@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "backends/desktop/desktop_setup.h"
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
+#include "backends/replay/recording_player.h"
+#include "backends/replay/recordings_folder.h"
 #include "backends/replay/replay_files.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
@@ -33,54 +37,125 @@ void CatchStopSignals() { static const os::StopRequests caught(OnDesktopStopSign
 
 // Every game is recorded, from the start to leaving: the file is written again at each game
 // end and at the end, so a window closed or a game that ended badly still leaves one to send.
+// Each session is kept in the recordings folder under when it began, its first board and its
+// last result; last-game.krec is the newest session that saw a game to its end.
 class GameRecording {
  public:
   GameRecording(DesktopMachine& m, const DesktopOptions& options)
-      : path_(options.record_file.empty() ? options.game_dir / "last-game.krec" : options.record_file),
+      : m_(m),
+        session_(options.game_dir, os::LocalTime(std::time(nullptr))),
+        record_file_(options.record_file),
         recorder_(m, kVersionText) {
-    recorder_.on_game_end = [this](const Recorder& r) { Save(r.SoFar()); };
+    recorder_.on_game_end = [this](const Recorder& r) {
+      game_ended_ = true;
+      Save(r.SoFar());
+    };
   }
   // The program ended with `exit_code`, or the window closed (nothing).
   void Keep(std::optional<int> exit_code) { Save(exit_code ? recorder_.Finished(*exit_code) : recorder_.SoFar()); }
 
  private:
   void Save(const Recording& recording) {
+    const std::string text = FormatRecording(recording);
     std::string error;
-    if (!SaveRecording(path_, recording, &error) && !complained_) {
-      complained_ = true;  // once: the game plays on without its recording
-      std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path_.c_str(), error.c_str());
+    if (!session_.Keep(text, m_.Facts().first_board, m_.Facts().last_result, game_ended_, &error)) {
+      Complain(session_.Folder() / session_.InUse(), error);
     }
+    if (!record_file_.empty() && !SaveRecordingText(record_file_, text, &error)) Complain(record_file_, error);
+  }
+  void Complain(const std::filesystem::path& path, const std::string& error) {
+    if (complained_) return;
+    complained_ = true;  // once: the game plays on without its recording
+    std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", path.c_str(), error.c_str());
   }
 
-  std::filesystem::path path_;
+  const Machine& m_;
+  KeptSession session_;
+  std::filesystem::path record_file_;
   Recorder recorder_;
+  bool game_ended_ = false;
   bool complained_ = false;
 };
 
+// korvane --recordings: the kept recordings, oldest first, with their length of play.
+int ListKeptRecordings(const std::filesystem::path& game_dir) {
+  const auto folder = game_dir / std::string(kRecordingsFolder);
+  const auto kept = ListRecordings(folder);
+  if (kept.empty()) {
+    std::printf("no recordings kept in %s\n", folder.c_str());
+    return 0;
+  }
+  std::printf("%-19s  %-5s  %-13s  %8s  %s\n", "STARTED", "BOARD", "RESULT", "LENGTH", "FILE");
+  for (const KeptRecording& k : kept) {
+    const LoadedRecording loaded = LoadRecording(folder / k.file);
+    std::string length = "?";
+    if (loaded.recording) {
+      const auto seconds =
+          static_cast<long long>(static_cast<double>(RecordingPlayer::RecordedEndCycles(*loaded.recording)) /
+                                 kCyclesPerTick / kTicksPerSecond);
+      char text[32];
+      std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+      length = text;
+    }
+    const std::string board = k.name.board > 0 ? std::to_string(k.name.board) : "-";
+    const std::string result = k.name.result.empty() ? "-" : k.name.result;
+    std::printf("%-19s  %-5s  %-13s  %8s  %s\n", k.name.started.c_str(), board.c_str(), result.c_str(),
+                length.c_str(), k.file.c_str());
+  }
+  return 0;
+}
+
 // korvane --replay FILE: the recording in the window, in a game directory of its own.
 int ReplayInWindow(DesktopOptions options, const Program& program) {
+  // A name of the recordings folder where no such file is.
+  std::error_code ec;
+  if (!std::filesystem::exists(options.replay_file, ec)) {
+    if (const auto kept = FindKeptRecording(options.game_dir / std::string(kRecordingsFolder),
+                                            options.replay_file.string())) {
+      options.replay_file = *kept;
+    }
+  }
   const LoadedRecording loaded = LoadRecording(options.replay_file);
   if (!loaded.recording) {
     std::fprintf(stderr, "korvane: %s\n", loaded.error.c_str());
     return 2;
   }
-  ReplayFiles files(options.game_dir, loaded.recording->start);
-  if (!files.Ready()) {
-    std::fprintf(stderr, "korvane: %s\n", files.Error().c_str());
-    return 1;
-  }
-  options.game_dir = files.Dir();
+  const std::filesystem::path pictures_dir = options.game_dir;
   options.speed_percent = 100;  // the replay keeps its own pace (+ and -)
   CatchStopSignals();
-  try {
-    DesktopMachine machine(options);
-    machine.PlayRecording(*loaded.recording);
-    machine.FinishReplay(program(machine));
-  } catch (const MachineStop& stop) {
-    return stop.exit_code;
-  } catch (const DesktopUnavailable& e) {
-    std::fprintf(stderr, "korvane: %s\n", e.what());
-    return 1;
+  // Home plays it again from the start, in a fresh game directory and machine, run on to
+  // where it goes; the window opens again where it was.
+  int run_to = 0;
+  // The replay played before, kept until the next one's window is open.
+  std::unique_ptr<ReplayFiles> old_files;
+  std::unique_ptr<DesktopMachine> old_machine;
+  for (;;) {
+    auto files = std::make_unique<ReplayFiles>(pictures_dir, loaded.recording->start);
+    if (!files->Ready()) {
+      std::fprintf(stderr, "korvane: %s\n", files->Error().c_str());
+      return 1;
+    }
+    options.game_dir = files->Dir();
+    std::unique_ptr<DesktopMachine> machine;
+    try {
+      machine = std::make_unique<DesktopMachine>(options);
+      old_machine.reset();
+      old_files.reset();
+      machine->PlayRecording(*loaded.recording);
+      machine->RunReplayTo(run_to);
+      machine->FinishReplay(program(*machine));
+    } catch (const ReplayRestart& restart) {
+      run_to = restart.target;
+      options.last_window = machine->LastWindowState();
+      options.fullscreen = options.last_window.fullscreen;
+      old_machine = std::move(machine);
+      old_files = std::move(files);
+    } catch (const MachineStop& stop) {
+      return stop.exit_code;
+    } catch (const DesktopUnavailable& e) {
+      std::fprintf(stderr, "korvane: %s\n", e.what());
+      return 1;
+    }
   }
 }
 
@@ -148,6 +223,14 @@ int RunDesktop(int argc, char** argv, const Program& program) {
       return 2;
     case ParsedCommandLine::Action::Run:
       break;
+  }
+  if (cl.options.list_recordings) {
+    const DesktopRun run = PrepareDesktopRun(args, os::Env, os::ProgramPath(), KORVANE_INSTALL_DATADIR, stderr);
+    if (!run.cannot_run.empty()) {
+      std::fprintf(stderr, "korvane: %s\n", run.cannot_run.c_str());
+      return 1;
+    }
+    return ListKeptRecordings(run.command_line.options.game_dir);
   }
   if (!DisplayVideoDrivers(os::Env)) {
     std::fprintf(stderr,

@@ -43,7 +43,8 @@ std::string OptionsText() {
         words += std::string(words.empty() ? "" : "|") + std::string(w);
       head += " " + words;
     } else if (!s.value_name.empty()) {
-      head += " " + std::string(s.value_name);
+      head += ' ';  // appended apart: GCC 12 misreads " " + std::string (-Wrestrict)
+      head += s.value_name;
     }
     text += head;
     if (head.size() + 2 <= kHelpColumn) {

@@ -41,6 +41,8 @@ struct DesktopOptions {
   std::filesystem::path record_file;
   // A recording to play in the window instead of a game (empty: play).
   std::filesystem::path replay_file;
+  // List the kept recordings and leave (--recordings).
+  bool list_recordings = false;
 };
 
 // What the command line asks for.

@@ -1,8 +1,12 @@
 // The replay in the window: the recording's steps played at the pace they were played (or
 // 2, 4, 8 times faster; Space pauses), its input given at their ends, its checkpoints
 // compared; the window's own keys still work, the game's keyboard and mouse are not read.
+// PgDn, End and Home steer it; its state shows in an overlay of the window's own.
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "backends/desktop/desktop_machine.h"
 
@@ -11,63 +15,92 @@ namespace korvane {
 namespace {
 constexpr auto kLongestReplaySleep = std::chrono::milliseconds(20);
 constexpr int kFastestReplay = 8;
+constexpr auto kReplayStateShown = std::chrono::seconds(2);
+// A run on with no such checkpoint left goes on to the recording's end.
+constexpr int kToTheEnd = INT_MAX;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
 }  // namespace
 
 void DesktopMachine::PlayRecording(const Recording& recording) {
-  replay_ = std::make_unique<ReplayState>(recording);
+  replay_ = std::make_unique<ReplayState>(recording, Clock::now());
   start_time_of_day_ = recording.start.time_of_day_seconds;
   Mouse().installed = recording.start.mouse;
   game_now_cycles_ = 0;
-  replay_->anchor_time = Clock::now();
   SetReplayPace(1, false);
+}
+
+void DesktopMachine::RunReplayTo(int target) {
+  if (target > 0) replay_->steering.RunTo(target);
+}
+
+void DesktopMachine::ShowReplayState() {
+  ReplayState& r = *replay_;
+  if (r.over) {
+    const std::string how = r.player.State() == RecordingPlayer::Status::Matched
+                                ? "REPLAY ENDED: MATCHED " + std::to_string(r.player.Passed()) + " CHECKPOINTS"
+                                : Upper(r.player.Message());
+    ShowWindowMessage(how + " - ESC LEAVES", Clock::duration::max());
+    return;
+  }
+  if (r.steering.Running()) return;  // shown where it arrives
+  const bool paused = r.pace.Stopped();
+  std::string text = paused ? "PAUSED" : std::to_string(r.Speed()) + "x";
+  text += "  ";
+  text += ReplayPlace(r.recording, r.player.Passed());
+  ShowWindowMessage(std::move(text), paused ? Clock::duration::max() : Clock::duration(kReplayStateShown));
 }
 
 void DesktopMachine::SetReplayPace(int speed, bool paused) {
   ReplayState& r = *replay_;
-  const int64_t now_cycles = PaceNowCycles();
-  {
-    const std::lock_guard lock(r.pace_mutex);
-    r.anchor_cycles = now_cycles;
-    r.anchor_time = Clock::now();
-    r.speed = speed;
-    r.paused = paused;
-  }
+  const auto now = Clock::now();
+  r.pace.SetPercent(speed * 100, now);
+  r.pace.SetStopped(paused, now);
   std::string title = "KORVANE replay";
   if (r.over) {
     title += r.player.State() == RecordingPlayer::Status::Diverged ? ": diverged" : ": ended";
   } else if (paused) {
     title += ", paused (Space goes on)";
   } else if (speed > 1) {
-    title += " " + std::to_string(speed) + "x";
+    title += ' ';  // appended apart: GCC 12 misreads " " + std::string (-Wrestrict)
+    title += std::to_string(speed) + "x";
   }
   if (video_.window) SDL_SetWindowTitle(video_.window, title.c_str());
+  ShowReplayState();
 }
 
 bool DesktopMachine::ReplayQuiet() const {
-  if (!replay_) return false;
-  const std::lock_guard lock(replay_->pace_mutex);
-  return replay_->paused || replay_->speed != 1;
-}
-
-DesktopMachine::Clock::time_point DesktopMachine::ReplayTimeOf(int64_t cycles) const {
-  const std::lock_guard lock(replay_->pace_mutex);
-  const int64_t ahead = std::max<int64_t>(0, cycles - replay_->anchor_cycles);
-  const int64_t ns = (ahead / kPitHz) * 1'000'000'000 + (ahead % kPitHz) * 1'000'000'000 / kPitHz;
-  return replay_->anchor_time +
-         std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns / replay_->speed));
+  return replay_ && (replay_->pace.Stopped() || replay_->Speed() != 1 || replay_->steering.Running());
 }
 
 void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   ReplayState& r = *replay_;
   const SDL_Keycode k = key.keysym.sym;
+  // Home acts as it is let go, once pressed in this window: the window opened again for the
+  // replay played from its start may be told of the key as still down.
+  if (key.type == SDL_KEYUP) {
+    if (k != SDLK_HOME || !std::exchange(r.home_pressed, false) || r.over) return;
+    throw ReplayRestart{SkipTarget(r.recording, r.player.Passed(), ReplaySkip::GameStart).value_or(0)};
+  }
   if (k == SDLK_ESCAPE) throw MachineStop{r.over ? r.exit_code : 0};
   if (key.repeat || r.over) return;
+  const bool paused = r.pace.Stopped();
   if (k == SDLK_SPACE) {
-    SetReplayPace(r.speed, !r.paused);
+    SetReplayPace(r.Speed(), !paused);
   } else if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
-    SetReplayPace(std::min(r.speed * 2, kFastestReplay), r.paused);
+    SetReplayPace(std::min(r.Speed() * 2, kFastestReplay), paused);
   } else if (k == SDLK_MINUS || k == SDLK_KP_MINUS) {
-    SetReplayPace(std::max(r.speed / 2, 1), r.paused);
+    SetReplayPace(std::max(r.Speed() / 2, 1), paused);
+  } else if (k == SDLK_PAGEDOWN || k == SDLK_END) {
+    const auto target = SkipTarget(r.recording, r.player.Passed(),
+                                   k == SDLK_END ? ReplaySkip::NextGameEnd : ReplaySkip::NextBlueTurn);
+    r.steering.RunTo(target.value_or(kToTheEnd));
+    ShowWindowMessage(k == SDLK_END ? "TO THE NEXT GAME END" : "TO BLUE'S NEXT TURN", Clock::duration::max());
+  } else if (k == SDLK_HOME) {
+    r.home_pressed = true;
   }
 }
 
@@ -77,6 +110,7 @@ void DesktopMachine::ReplayEnded() {
   r.over = true;
   const bool diverged = r.player.State() == RecordingPlayer::Status::Diverged;
   r.exit_code = r.player.State() == RecordingPlayer::Status::Matched ? 0 : 3;
+  r.steering.Stop();
   std::printf("%s\n", r.player.Message().c_str());
   std::fflush(stdout);
   if (diverged) std::fprintf(stderr, "korvane: %s\n", r.player.Reason().c_str());
@@ -96,17 +130,15 @@ void DesktopMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
   if (r.over) HoldLastPicture();
   const auto step = r.player.NextStep(*this, poll, deadline_cycles);
   if (!step) HoldLastPicture();
-  for (;;) {
-    const auto due = ReplayTimeOf(step->clock_after);
+  // Run on: no pace, the window only kept alive (and shown once a frame).
+  if (r.steering.Running()) Service(nullptr);
+  while (!r.steering.Running()) {
+    const auto due = r.pace.TimeOfCycles(step->clock_after);
     Service(&due);
     const auto now = Clock::now();
-    bool paused = false;
-    {
-      const std::lock_guard lock(r.pace_mutex);
-      paused = r.paused;
-    }
+    const bool paused = r.pace.Stopped();
     // Pace and pause may change while it waits: when it is due is asked again each time.
-    if (!paused && now >= ReplayTimeOf(step->clock_after)) break;
+    if (!paused && now >= r.pace.TimeOfCycles(step->clock_after)) break;
     auto until = now + kLongestReplaySleep;
     if (!paused) until = std::min(until, due);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
@@ -118,8 +150,14 @@ void DesktopMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
 
 void DesktopMachine::OnMoment(Moment moment) {
   if (!replay_ || replay_->over) return;
-  replay_->player.OnMoment(*this, moment);
-  if (replay_->player.State() == RecordingPlayer::Status::Diverged) HoldLastPicture();
+  ReplayState& r = *replay_;
+  r.player.OnMoment(*this, moment);
+  if (r.player.State() == RecordingPlayer::Status::Diverged) HoldLastPicture();
+  if (r.steering.Passed(r.player.Passed())) {
+    // Arrived: the pace takes up from here.
+    r.pace.GoOnFrom(game_now_cycles_, Clock::now());
+    ShowReplayState();
+  }
 }
 
 void DesktopMachine::FinishReplay(int exit_code) {

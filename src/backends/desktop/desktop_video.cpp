@@ -312,9 +312,10 @@ void DesktopMachine::ToggleFullscreen() {
   RedrawWhole();
 }
 
-void DesktopMachine::ShowWindowMessage(std::string text) {
+void DesktopMachine::ShowWindowMessage(std::string text, Clock::duration how_long) {
   video_.message = std::move(text);
-  video_.message_until = Clock::now() + std::chrono::milliseconds(1500);
+  const auto now = Clock::now();
+  video_.message_until = how_long >= Clock::time_point::max() - now ? Clock::time_point::max() : now + how_long;
   RedrawWhole();
 }
 

@@ -143,11 +143,17 @@ const Setting kSettings[] = {
                                  "and the game writes here how it was left."),
          SpeedSet),
     CommandLine("--record", Path(&O::record_file, "FILE", "a file"),
-                "record the game to FILE (default: last-game.krec in the game\n"
-                "directory; every game is recorded)"),
+                "record the game to FILE as well (every session is kept in the\n"
+                "game directory's recordings folder, the last one with a game end\n"
+                "in last-game.krec)"),
     CommandLine("--replay", Path(&O::replay_file, "FILE", "a recording"),
-                "watch a recording: Space pauses, + and - change the speed\n"
-                "(1x 2x 4x 8x), Esc leaves"),
+                "watch a recording (a file, or a name that --recordings lists):\n"
+                "Space pauses, + and - change the speed (1x 2x 4x 8x), PgDn runs\n"
+                "on to BLUE's next turn, End to the next game end, Home back to\n"
+                "the start, Esc leaves"),
+    CommandLine<&O::list_recordings>("--recordings", Switch(1),
+                                     "list the recordings kept in the game directory's recordings\n"
+                                     "folder (when, board, result, length) and leave"),
     CommandLine("--help", Does(SettingKind::Help), "show this help and leave"),
     CommandLine("--version", Does(SettingKind::Version), "show the version and leave"),
     Window<&W::width>("window-width", Number(320, 16384, ""), Sized),

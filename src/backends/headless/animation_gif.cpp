@@ -147,7 +147,6 @@ bool AnimationWriter::WriteFrame(const std::vector<uint8_t>& image, int delay_cs
     return false;
   }
   written_ = image;
-  ++frames_;
   return true;
 }
 

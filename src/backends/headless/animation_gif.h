@@ -26,7 +26,6 @@ class AnimationWriter : public Machine::Watcher {
   const std::string& Error() const { return error_; }
   // The last frame, held a while before the picture starts again, and the file closed.
   bool Finish(std::string* error);
-  int FramesWritten() const { return frames_; }
 
   void BeforeStep(Machine& m) override { Capture(m); }
   void StoppedInStep(Machine& m) override { Capture(m); }
@@ -39,7 +38,6 @@ class AnimationWriter : public Machine::Watcher {
   GifFileType* gif_ = nullptr;
   std::string error_;
   bool failed_ = false;
-  int frames_ = 0;
   // What was last looked at, so that an unchanged machine costs nothing. The frames are
   // display memory as it is, without the mouse pointer.
   ShownPicture looked_at_{false};

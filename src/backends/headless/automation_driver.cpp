@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,25 @@ std::string SoundLogLine(const SoundSegment& segment) {
                 segment.is_note ? "note" : "tone", segment.freq_hz, segment.duration_ticks);
   std::string line = buffer;
   if (segment.is_note) line += " " + segment.music;
+  return line;
+}
+
+std::string InputWantedLogLine(const InputWantedChange& change) {
+  // In the order of InputWanted::Kind.
+  static constexpr const char* kKindWords[] = {" nothing", " keys", " commands", " initials", " any"};
+  static_assert(std::size(kKindWords) == static_cast<size_t>(InputWanted::Kind::AnyInput) + 1);
+  const InputWanted& what = change.what;
+  std::string line = TicksText(change.at_ticks) + kKindWords[static_cast<size_t>(what.kind)];
+  if (!what.keys.empty()) {
+    line += ' ';
+    // A key without a printed form (Enter, a blank) is written as its character code.
+    for (const char key : what.keys) {
+      const auto c = static_cast<uint8_t>(key);
+      line += c > ' ' && c < 127 ? std::string(1, key) : "<" + std::to_string(c) + ">";
+    }
+  }
+  if (what.squares) line += " squares";
+  if (what.clicks) line += " clicks";
   return line;
 }
 
@@ -208,10 +228,22 @@ class Driver {
   bool script_stopped_ = false;
 };
 
-// sound.log gets each sound's line as the sound is queued, so a run of any length keeps none.
+// The logs in OUTDIR get each line as it comes, so a run of any length keeps none of them.
+constexpr const char* kSoundLog = "sound.log";
+constexpr const char* kInputWantedLog = "input-wanted.log";
+
+void CloseLog(const AutomationOptions& options, const char* name, std::ofstream& out, AutomationResult& result) {
+  out.close();
+  if (!out) {
+    const auto path = options.out_dir / name;
+    result.errors.push_back("cannot write " + path.string());
+    if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
+  }
+}
+
 void StartSoundLog(const AutomationOptions& options, HeadlessMachine& machine, std::ofstream& out) {
   if (options.out_dir.empty()) return;
-  out.open(options.out_dir / "sound.log", std::ios::binary | std::ios::trunc);
+  out.open(options.out_dir / kSoundLog, std::ios::binary | std::ios::trunc);
   machine.KeepSounds(false);
   machine.on_sound = [&out](const SoundSegment& segment) { out << SoundLogLine(segment) << '\n'; };
 }
@@ -220,12 +252,24 @@ void FinishSoundLog(const AutomationOptions& options, HeadlessMachine& machine, 
                     AutomationResult& result) {
   if (options.out_dir.empty()) return;
   machine.on_sound = nullptr;
-  out.close();
-  if (!out) {
-    const auto path = options.out_dir / "sound.log";
-    result.errors.push_back("cannot write " + path.string());
-    if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
-  }
+  CloseLog(options, kSoundLog, out, result);
+}
+
+// What the game waits for is kept in the result (a few changes a turn) and, with an output
+// directory, written to input-wanted.log as it changes.
+void StartInputWantedLog(const AutomationOptions& options, HeadlessMachine& machine, std::ofstream& out,
+                         AutomationResult& result) {
+  if (!options.out_dir.empty()) out.open(options.out_dir / kInputWantedLog, std::ios::binary | std::ios::trunc);
+  machine.on_input_wanted = [&out, &machine, &result](const InputWanted& what) {
+    result.inputs_wanted.push_back({machine.NowTicks(), what});
+    if (out.is_open()) out << InputWantedLogLine(result.inputs_wanted.back()) << '\n';
+  };
+}
+
+void FinishInputWantedLog(const AutomationOptions& options, HeadlessMachine& machine, std::ofstream& out,
+                          AutomationResult& result) {
+  machine.on_input_wanted = nullptr;
+  if (!options.out_dir.empty()) CloseLog(options, kInputWantedLog, out, result);
 }
 
 // The files the replayed game ended with, for comparing with the ones the game left when played.
@@ -301,8 +345,9 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   }
   std::unique_ptr<Recorder> recorder;
   if (options.record || !options.record_to.empty()) recorder = std::make_unique<Recorder>(machine, kVersionText);
-  std::ofstream sound_log;
+  std::ofstream sound_log, input_wanted_log;
   StartSoundLog(options, machine, sound_log);
+  StartInputWantedLog(options, machine, input_wanted_log, result);
   RunEnd end = RunEnd::ScriptEnded;
   int exit_code = 0;
   std::string status;
@@ -365,6 +410,7 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
   result.end_ticks = machine.NowTicks();
   if (replay != nullptr) replay->on_replay_end = nullptr;
   FinishSoundLog(options, machine, sound_log, result);
+  FinishInputWantedLog(options, machine, input_wanted_log, result);
   if (replay != nullptr && options.keep_replay_files && !options.out_dir.empty()) {
     WriteGameFiles(options, machine, result);
   }

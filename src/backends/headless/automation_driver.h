@@ -9,6 +9,7 @@
 //   const Shot* board = run.FindShot("board");  // 640 x 350 colour numbers
 //   run.machine->ReadPixel(...);                // the machine as the run left it
 //   run.machine->Sounds();                      // every sound, stamped with the clock
+//   run.inputs_wanted;                          // what the game waited for, and when
 //
 // The script's commands, when each acts and how a run ends: README.md, "Automation mode".
 #pragma once
@@ -26,6 +27,7 @@
 #include "backends/replay/recording.h"
 #include "backends/replay/recording_player.h"
 #include "backends/replay/replay_files.h"
+#include "platform/input_wanted.h"
 #include "platform/machine_program.h"
 #include "platform/speaker.h"
 
@@ -33,8 +35,8 @@ namespace korvane {
 
 struct AutomationOptions {
   std::filesystem::path game_dir = ".";
-  // Where NAME.png, NAME.txt and sound.log go; empty: nothing is written (the result keeps
-  // the shots and the machine keeps the sounds).
+  // Where NAME.png, NAME.txt, sound.log and input-wanted.log go; empty: nothing is written
+  // (the result keeps the shots and what the game waited for, the machine keeps the sounds).
   std::filesystem::path out_dir;
   HeadlessOptions machine;    // time of day at the start, mouse or none, time limit
   bool print_status = false;  // print the status line (and write errors) as the command does
@@ -69,6 +71,12 @@ struct Shot {
   std::vector<std::string> text_rows;  // Text: the 25 rows, 80 characters each
 };
 
+// What the game began to wait for (or Nothing: it stopped waiting), and when.
+struct InputWantedChange {
+  double at_ticks = 0;
+  InputWanted what;
+};
+
 struct AutomationResult {
   RunEnd end = RunEnd::ScriptEnded;
   int exit_code = 0;
@@ -76,6 +84,7 @@ struct AutomationResult {
   double end_ticks = 0;
   std::vector<std::string> errors;  // files that could not be written
   std::vector<Shot> shots;
+  std::vector<InputWantedChange> inputs_wanted;  // every change, in order (input-wanted.log)
   // With a replay: how it went, and its message ("replay matched 12 checkpoints").
   RecordingPlayer::Status replay = RecordingPlayer::Status::Playing;
   std::string replay_message;
@@ -91,6 +100,10 @@ AutomationResult RunAutomation(const AutomationOptions& options, std::string_vie
 // One line of sound.log for a sound of the timeline: start tick, tone or note, frequency,
 // duration in ticks, and for notes the music string.
 std::string SoundLogLine(const SoundSegment& segment);
+
+// One line of input-wanted.log: the tick, what the game waits for (nothing, keys, commands,
+// initials or any), the keys that answer, and `squares` and `clicks` when they hold.
+std::string InputWantedLogLine(const InputWantedChange& change);
 
 // The text screen as the EGA shows it: 80 x 25 cells of the 8 x 14 font, 640 x 350 colours.
 void RenderTextScreen(const TextScreen& screen, std::vector<uint8_t>& pixels);

@@ -56,6 +56,9 @@ class HeadlessMachine : public Machine {
   const std::vector<SoundSegment>& Sounds() const { return sounds_; }
   void KeepSounds(bool keep);  // false also forgets the ones kept so far
 
+  // Told of each change of what the game waits for, at the clock time of the change.
+  std::function<void(const InputWanted&)> on_input_wanted;
+
   const HeadlessOptions& Options() const { return options_; }
   // Why the machine stopped the run on its own, if it did.
   bool TimeLimitReached() const { return time_limit_reached_; }
@@ -64,6 +67,9 @@ class HeadlessMachine : public Machine {
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
+  void OnInputWanted(const InputWanted& what) override {
+    if (on_input_wanted) on_input_wanted(what);
+  }
   // Moves the clock to `cycles`, stopping at the alarm and at the time limit on the way.
   void AdvanceTo(int64_t cycles);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/fnv1a.h"
 #include "platform/machine.h"
 
 namespace korvane {
@@ -12,10 +13,10 @@ namespace {
 
 // FNV-1a over 64-bit words, with a final mix: quick, and any changed pixel shows.
 struct Hash {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  void Word(uint64_t w) { h = (h ^ w) * 0x100000001b3ULL; }
+  Fnv1a fnv;
+  void Word(uint64_t w) { fnv.Add(w); }
   uint64_t Done() const {
-    uint64_t x = h;
+    uint64_t x = fnv.Value();
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
     x ^= x >> 33;

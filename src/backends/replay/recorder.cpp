@@ -156,7 +156,7 @@ void Recorder::StoppedInStep(Machine& m) {
   RecordEntry end;
   end.kind = RecordEntry::Kind::End;
   recording_.entries.push_back(end);
-  stopped_ = finished_ = true;
+  finished_ = true;
 }
 
 Recording Recorder::SoFar() const {

@@ -27,7 +27,6 @@ class Recorder : public Machine::Watcher {
   // The whole recording once the program has ended with `exit_code`, or was stopped by the
   // machine in the middle of a step (then it ends there, "end cut").
   Recording Finished(int exit_code);
-  bool Stopped() const { return stopped_; }
   // Told at each game end, once its checkpoint is kept (the desktop writes the file then).
   std::function<void(const Recorder&)> on_game_end;
 
@@ -43,7 +42,6 @@ class Recorder : public Machine::Watcher {
 
   Machine& m_;
   Recording recording_;
-  bool stopped_ = false;
   bool finished_ = false;
   // The machine as the step found it.
   int64_t step_start_cycles_ = 0;

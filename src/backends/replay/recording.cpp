@@ -78,7 +78,8 @@ std::string FormatRecording(const Recording& recording) {
       out += " absent\n";
       continue;
     }
-    out += " " + std::to_string(file.bytes->size());
+    out += ' ';  // appended apart: GCC 12 misreads " " + std::string (-Wrestrict)
+    out += std::to_string(file.bytes->size());
     if (!file.bytes->empty()) out += ' ';
     for (const uint8_t b : *file.bytes) {
       out += kHex[b >> 4];

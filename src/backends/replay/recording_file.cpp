@@ -46,7 +46,10 @@ LoadedRecording LoadRecording(const std::filesystem::path& path) {
 }
 
 bool SaveRecording(const std::filesystem::path& path, const Recording& recording, std::string* error) {
-  const std::string text = FormatRecording(recording);
+  return SaveRecordingText(path, FormatRecording(recording), error);
+}
+
+bool SaveRecordingText(const std::filesystem::path& path, std::string_view text, std::string* error) {
   const auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   const std::string name = path.filename().string();
   const GameFiles files(dir);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends/replay/recording.h"
 
@@ -19,5 +20,7 @@ LoadedRecording LoadRecording(const std::filesystem::path& path);
 
 // Replaces `path` by the recording; false with `error` set when it cannot.
 bool SaveRecording(const std::filesystem::path& path, const Recording& recording, std::string* error);
+// The same with the recording's text made already.
+bool SaveRecordingText(const std::filesystem::path& path, std::string_view text, std::string* error);
 
 }  // namespace korvane

@@ -39,7 +39,8 @@ class RecordingPlayer {
 
   Status State() const { return status_; }
   bool Playing() const { return status_ == Status::Playing; }
-  int MatchedCheckpoints() const { return matched_; }
+  // The checkpoints compared and matched so far.
+  int Passed() const { return matched_; }
   // "replay matched N checkpoints", "replay diverged at tick T (checkpoint K)", or where a
   // cut recording ended.
   std::string Message() const { return message_; }

@@ -32,8 +32,6 @@ class WebSpeakerRenderer {
   // nothing new sounds there.
   SoundChunk Render(const Speaker& speaker, int64_t end_cycles);
 
-  double RenderedUntil() const { return rendered_until_; }
-
  private:
   double cycles_per_sample_;
   double rendered_until_ = -1;  // game time after the last rendered sample; -1: none yet

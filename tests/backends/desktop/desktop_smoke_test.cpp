@@ -1,10 +1,6 @@
 // The real program in a real window: started under a virtual X server, typed at with real key
 // events, looked at through a screenshot of its window, and closed as a player closes it.
 #include <gtest/gtest.h>
-// After the test framework: the X headers' macros (None, Bool) clash with its names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,12 +24,17 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "support/x_window.h"
 
 extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
+using korvane::test::FindGameWindow;
+using korvane::test::RunCommand;
+using korvane::test::XDisplay;
+using korvane::test::XWindowId;
 
 bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
@@ -48,147 +49,6 @@ bool IsEga(uint32_t rgb) {
     if (c == rgb) return true;
   }
   return false;
-}
-
-// The few Xlib calls the test needs, loaded at run time so the test program needs no X
-// library to build.
-class X11 {
- public:
-  X11() {
-    // Loaded once and kept: the library is not made to be unloaded and loaded again.
-    static void* const library = dlopen("libX11.so.6", RTLD_NOW);
-    lib_ = library;
-    if (!lib_) return;
-    open_ = reinterpret_cast<decltype(open_)>(dlsym(lib_, "XOpenDisplay"));
-    close_ = reinterpret_cast<decltype(close_)>(dlsym(lib_, "XCloseDisplay"));
-    get_image_ = reinterpret_cast<decltype(get_image_)>(dlsym(lib_, "XGetImage"));
-    attributes_ = reinterpret_cast<decltype(attributes_)>(dlsym(lib_, "XGetWindowAttributes"));
-    atom_ = reinterpret_cast<decltype(atom_)>(dlsym(lib_, "XInternAtom"));
-    send_ = reinterpret_cast<decltype(send_)>(dlsym(lib_, "XSendEvent"));
-    flush_ = reinterpret_cast<decltype(flush_)>(dlsym(lib_, "XFlush"));
-    resize_ = reinterpret_cast<decltype(resize_)>(dlsym(lib_, "XResizeWindow"));
-    move_ = reinterpret_cast<decltype(move_)>(dlsym(lib_, "XMoveWindow"));
-    // A window that vanished under a request (the game ended) must not end the test program.
-    if (auto set_handler = reinterpret_cast<int (*(*)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*)>(
-            dlsym(lib_, "XSetErrorHandler"))) {
-      set_handler([](Display*, XErrorEvent*) { return 0; });
-    }
-    sync_ = reinterpret_cast<decltype(sync_)>(dlsym(lib_, "XSync"));
-    warp_ = reinterpret_cast<decltype(warp_)>(dlsym(lib_, "XWarpPointer"));
-    query_pointer_ = reinterpret_cast<decltype(query_pointer_)>(dlsym(lib_, "XQueryPointer"));
-    root_ = reinterpret_cast<decltype(root_)>(dlsym(lib_, "XDefaultRootWindow"));
-    focus_ = reinterpret_cast<decltype(focus_)>(dlsym(lib_, "XSetInputFocus"));
-    if (open_ && close_ && get_image_ && attributes_ && atom_ && send_ && flush_ && resize_ && move_ && sync_ &&
-        warp_ && query_pointer_ && root_ && focus_) {
-      // A busy server may turn a connection away for a moment.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!(display_ = open_(nullptr)) && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-    }
-  }
-  ~X11() {
-    if (display_) close_(display_);
-  }
-  bool Ready() const { return display_ != nullptr; }
-
-  std::optional<std::pair<int, int>> Size(Window w) {
-    XWindowAttributes a{};
-    if (!attributes_(display_, w, &a)) return std::nullopt;
-    return std::make_pair(a.width, a.height);
-  }
-
-  // x, y, width, height; x and y on the screen (no window manager: the parent is the root).
-  std::optional<std::array<int, 4>> Geometry(Window w) {
-    XWindowAttributes a{};
-    if (!attributes_(display_, w, &a)) return std::nullopt;
-    return std::array<int, 4>{a.x, a.y, a.width, a.height};
-  }
-
-  // The window's pixels as 0xRRGGBB, row by row.
-  std::vector<uint32_t> Capture(Window w, int width, int height) {
-    std::vector<uint32_t> out;
-    XImage* image =
-        get_image_(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) return out;
-    out.reserve(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
-    }
-    XDestroyImage(image);
-    return out;
-  }
-
-  void Move(Window w, int x, int y) {
-    move_(display_, w, x, y);
-    sync_(display_, False);
-  }
-
-  void Resize(Window w, int width, int height) {
-    resize_(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    sync_(display_, False);
-  }
-
-  // The system pointer, moved as the player moves it and read where it is on the screen.
-  void MovePointer(int x, int y) {
-    warp_(display_, 0, root_(display_), 0, 0, 0, 0, x, y);
-    sync_(display_, False);
-  }
-  // The keyboard's focus on the window, as a window manager gives it to the window in front.
-  void Focus(Window w) {
-    focus_(display_, w, RevertToParent, CurrentTime);
-    sync_(display_, False);
-  }
-  std::pair<int, int> Pointer() {
-    Window root = 0, child = 0;
-    int rx = -1, ry = -1, wx = 0, wy = 0;
-    unsigned mask = 0;
-    query_pointer_(display_, root_(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
-    return {rx, ry};
-  }
-
-  // What a window manager sends when the player clicks the window's close button.
-  void Close(Window w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = atom_(display_, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(atom_(display_, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    send_(display_, w, False, NoEventMask, &e);
-    flush_(display_);
-  }
-
- private:
-  void* lib_ = nullptr;
-  Display* display_ = nullptr;
-  Display* (*open_)(const char*) = nullptr;
-  int (*close_)(Display*) = nullptr;
-  XImage* (*get_image_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-  Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
-  Atom (*atom_)(Display*, const char*, Bool) = nullptr;
-  Status (*send_)(Display*, Window, Bool, long, XEvent*) = nullptr;
-  int (*flush_)(Display*) = nullptr;
-  int (*resize_)(Display*, Window, unsigned, unsigned) = nullptr;
-  int (*move_)(Display*, Window, int, int) = nullptr;
-  int (*sync_)(Display*, Bool) = nullptr;
-  int (*warp_)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
-  Bool (*query_pointer_)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
-  Window (*root_)(Display*) = nullptr;
-  int (*focus_)(Display*, Window, int, Time) = nullptr;
-};
-
-std::string RunCommand(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
 }
 
 // The game in its window, with a fresh game directory holding the picture files; with
@@ -224,15 +84,12 @@ class GameWindow {
   bool Started() const { return pid_ > 0; }
 
   // The game's window, once it is there.
-  std::optional<Window> FindWindow() {
+  std::optional<XWindowId> FindWindow() {
     // Searched again and again: xdotool gives up when a window vanishes under it (the last
     // test's window, say).
     const auto until = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < until) {
-      // --all: this program's window (without it xdotool takes any window of either kind).
-      const std::string out = RunCommand("xdotool search --all --onlyvisible --pid " + std::to_string(pid_) +
-                                         " --name '^KORVANE$' 2>/dev/null | head -n 1");
-      if (!out.empty()) return static_cast<Window>(std::stoul(out));
+      if (const auto w = FindGameWindow(pid_)) return w;
       if (WaitExit(50ms)) return std::nullopt;
     }
     return std::nullopt;
@@ -270,7 +127,7 @@ std::map<uint32_t, double> ColourShares(const std::vector<uint32_t>& pixels) {
 }
 
 // Waits until the window shows more than one colour: the game's first picture.
-std::vector<uint32_t> CaptureFirstPicture(X11& x, Window w, int width, int height) {
+std::vector<uint32_t> CaptureFirstPicture(XDisplay& x, XWindowId w, int width, int height) {
   std::vector<uint32_t> shot;
   const auto until = std::chrono::steady_clock::now() + 10s;
   while (std::chrono::steady_clock::now() < until) {
@@ -481,13 +338,13 @@ class Player {
     return -1;
   }
 
-  Window Id() const { return window_; }
+  XWindowId Id() const { return window_; }
 
  private:
-  X11 display_;
+  XDisplay display_{XDisplay::Errors::Ignored};
   GameWindow game_;
   int x_;
-  Window window_ = 0;
+  XWindowId window_ = 0;
 };
 
 // With the keyboard: the cursor goes to a square where BLUE captures, Enter places the piece,
@@ -563,7 +420,7 @@ std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, 
   game_args.insert(game_args.end(), args.begin(), args.end());
   GameWindow game(game_args);
   unsetenv("XDG_PICTURES_DIR");
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   if (!x.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
   const auto w = game.FindWindow();
   if (!w) return ::testing::AssertionFailure() << "no window with " << name;
@@ -598,7 +455,7 @@ std::optional<std::vector<uint32_t>> ReadPng(const std::filesystem::path& path, 
 // pointer at the board centre and the undo puts it there again, but the system pointer stays
 // where the player left it; brought over the window, the game's pointer follows it.
 ::testing::AssertionResult LeaveTheSystemPointerWhereThePlayerPutIt() {
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   x.MovePointer(1200, 1000);
   Player p({}, 0);
   // In front and with the keyboard's focus, as on a desktop, but the pointer elsewhere.
@@ -636,7 +493,7 @@ bool InsideXvfb() { return std::getenv("KORVANE_SMOKE_INNER") != nullptr; }
 
 TEST(DesktopSmokeInner, ShowsTheGameAt43InEgaColoursAndTakesKeys) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready()) << "cannot reach the X server";
   GameWindow game;
   ASSERT_TRUE(game.Started());
@@ -702,7 +559,7 @@ TEST(DesktopSmokeInner, ShowsTheGameAt43InEgaColoursAndTakesKeys) {
 
 TEST(DesktopSmokeInner, ClosingTheWindowEndsWithCodeZero) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready());
   GameWindow game;
   const auto w = game.FindWindow();
@@ -718,7 +575,7 @@ TEST(DesktopSmokeInner, ClosingTheWindowEndsWithCodeZero) {
 
 TEST(DesktopSmokeInner, TermSignalEndsWithCodeZero) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready());
   GameWindow game({"--no-mouse", "--aspect", "square"});
   const auto w = game.FindWindow();
@@ -817,7 +674,7 @@ TEST(DesktopSmokeInner, ClosingTheWindowEndsTheProgramAtOnce) {
 
 TEST(DesktopSmokeInner, ATooLargeScaleOpensAWindowInsideTheScreen) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready());
   GameWindow game({"--scale", "9"});
   const auto w = game.FindWindow();
@@ -849,7 +706,7 @@ TEST(DesktopSmokeInner, TheSpeedAndTheMuteSetByKeysAreThereAtTheNextStart) {
       if (line.rfind(key + " = ", 0) == 0) return line;
     return std::string("no " + key + " line");
   };
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready());
   const auto run = [&](const std::vector<std::string>& args, const std::string& keys) {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -906,7 +763,7 @@ Screen Classify(const GameShot& s) {
 // each stand for a second (on the PC the disk kept them there while the next picture loaded).
 TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
-  X11 x;
+  XDisplay x(XDisplay::Errors::Ignored);
   ASSERT_TRUE(x.Ready());
   const auto launch = std::chrono::steady_clock::now();
   GameWindow game;

@@ -66,6 +66,8 @@ TEST(KeyMap, PressesBecomeThePcsPairs) {
       {SDL_SCANCODE_1, KMOD_LSHIFT, R::Text, 0, 2},
       {SDL_SCANCODE_SLASH, KMOD_NONE, R::Text, 0, 53},
       {SDL_SCANCODE_Y, KMOD_RALT, R::Text, 0, 21},  // AltGr types characters
+      {SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, R::Text, 0, 16},
+      {SDL_SCANCODE_NONUSHASH, KMOD_NONE, R::Text, 0, 43},  // beside Enter
       {SDL_SCANCODE_S, KMOD_LALT, R::Keystroke, 0, 31},
       {SDL_SCANCODE_C, KMOD_LCTRL, R::Keystroke, 3, 46},
       {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, R::Ignore, 0, 0},
@@ -129,6 +131,41 @@ TEST(ScaledClock, ChangesOfSpeedNeverMakeGameTimeJumpAndWaitsEndOnTheirCycle) {
       EXPECT_LT(clock.CyclesAt(end - std::chrono::nanoseconds(1)), target);
     }
     t += std::chrono::milliseconds(777);
+  }
+}
+
+// The window replay's pace: Space stops and starts the clock, + and - double and halve it.
+// Every step goes on from where the clock stands; a stopped clock reads the same all along,
+// and a wait for a later cycle never ends until it runs again.
+TEST(ScaledClock, AReplaysPausesAndSpeedStepsKeepItsTimeContinuous) {
+  using C = ScaledClock::Clock;
+  const C::time_point t0{};
+  ScaledClock clock(t0);
+  struct Step {
+    int percent;
+    bool stopped;
+  };
+  C::time_point t = t0 + std::chrono::milliseconds(500);
+  for (const Step step : {Step{200, false}, Step{200, true}, Step{800, true}, Step{800, false}, Step{400, false},
+                          Step{400, true}, Step{100, false}, Step{100, true}, Step{100, false}}) {
+    SCOPED_TRACE(std::to_string(step.percent) + (step.stopped ? "% stopped" : "%"));
+    const int64_t before = clock.CyclesAt(t);
+    clock.SetPercent(step.percent, t);
+    clock.SetStopped(step.stopped, t);
+    EXPECT_EQ(clock.Stopped(), step.stopped);
+    EXPECT_EQ(clock.CyclesAt(t), before);
+    const int64_t target = before + kCyclesPerTick;
+    if (step.stopped) {
+      EXPECT_EQ(clock.CyclesAt(t + std::chrono::seconds(5)), before);
+      EXPECT_EQ(clock.TimeOfCycles(target), C::time_point::max());
+      EXPECT_LE(clock.TimeOfCycles(before), t);
+    } else {
+      EXPECT_NEAR(clock.CyclesAt(t + std::chrono::seconds(1)) - before, kPitHz * step.percent / 100, 1);
+      const C::time_point end = clock.TimeOfCycles(target);
+      EXPECT_GE(clock.CyclesAt(end), target);
+      EXPECT_LT(clock.CyclesAt(end - std::chrono::nanoseconds(1)), target);
+    }
+    t += std::chrono::milliseconds(333);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/automation_script.h"
 #include "backends/headless/headless_main.h"
+#include "platform/input_waits.h"
 
 namespace korvane {
 namespace {
@@ -403,6 +404,32 @@ TEST(RunAutomation, ShotsAfterTheProgramEndedSeeTheScreenItLeft) {
   EXPECT_EQ(run.FindShot("after")->text_rows[0].substr(0, 3), "BYE");
   EXPECT_EQ(run.FindShot("last")->text_rows[0].substr(0, 3), "   ");  // before the game saw Enter
   EXPECT_EQ(run.FindShot("never"), nullptr);
+}
+
+// What the game waits for goes to input-wanted.log, a line each time it changes; the result
+// keeps the same changes.
+TEST(RunAutomation, WritesWhatTheGameWaitsFor) {
+  const fs::path out = TempDir();
+  AutomationOptions options;
+  options.out_dir = out;
+  const auto run = RunAutomation(options, "key Enter\nkey y\nclick left 1 1\n", [](Machine& m) {
+    m.WaitKeyFrom("\r");
+    m.MarkInputWanted(InputWanted::Commands(false));
+    m.MarkInputWanted(InputWanted::Commands(false));  // no change
+    m.WaitKeyFrom("YN");
+    WaitAnyInput(m, 1);
+    m.MarkInputWanted(InputWanted::Initials());
+    m.WaitTicks(1);
+    return 0;
+  });
+  ASSERT_EQ(run.end, RunEnd::ProgramExited) << run.status;
+  EXPECT_EQ(ReadFile(out / "input-wanted.log"),
+            "0.00 keys <13>\n1.82 nothing\n1.82 commands PBVSLUCNQ squares\n1.82 keys YN\n3.64 nothing\n"
+            "3.64 any clicks\n5.46 nothing\n5.46 initials ABCDEFGHIJKLMNOPQRSTUVWXYZ\n");
+  ASSERT_EQ(run.inputs_wanted.size(), 8u);
+  EXPECT_EQ(run.inputs_wanted[2].what, InputWanted::Commands(false));
+  EXPECT_EQ(run.machine->InputWantedNow(), InputWanted::Initials());
+  fs::remove_all(out);
 }
 
 TEST(RunAutomation, NoMouseMeansNoClicks) {

@@ -162,6 +162,28 @@ TEST(Replay, TheGameInTheDocsPlaysAsRecorded) {
   EXPECT_EQ(again.run.replay, RecordingPlayer::Status::Matched) << again.run.replay_message;
 }
 
+// The recording in the docs, made by an earlier build, still plays to its every checkpoint;
+// its values are pinned here so that the file cannot quietly be made again. The checksums
+// fold in the screens, the files and the sounds: a change of their hash shows at once.
+TEST(Replay, TheDocsGameOfBoardThreeStillMatchesItsCheckpoints) {
+  const LoadedRecording loaded = LoadRecording(fs::path(KORVANE_SOURCE_DIR) / "docs" / "board3-game.krec");
+  ASSERT_TRUE(loaded.recording) << loaded.error;
+  std::vector<uint64_t> checksums;
+  for (const RecordEntry& e : loaded.recording->entries) {
+    if (e.kind == RecordEntry::Kind::Check) checksums.push_back(e.checksum);
+  }
+  ASSERT_EQ(checksums.size(), 55u);
+  EXPECT_EQ(checksums[0], 0x1ea34ec96dd4ff68ULL);   // BLUE's first turn
+  EXPECT_EQ(checksums[1], 0x4bffceade081a95fULL);   // and the next
+  EXPECT_EQ(checksums[53], 0xe532af6c9bae41b0ULL);  // the game end
+  EXPECT_EQ(checksums[54], 0x9cd065142bad277eULL);  // where the window was closed
+  GameDir dir;
+  if (!dir.HasPictures()) GTEST_SKIP() << "the build made no pictures";
+  const Played again = Play(dir.Path(), "", &*loaded.recording);
+  EXPECT_EQ(again.run.replay, RecordingPlayer::Status::Matched);
+  EXPECT_EQ(again.run.replay_message, "replay matched 55 checkpoints");
+}
+
 // A recording made here, as text, to damage.
 std::string SmallRecordingText() {
   Recording r;
