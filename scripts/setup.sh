@@ -9,6 +9,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-play}
 build="$here/build"
 jobs=$(nproc 2>/dev/null || echo 2)
+# shellcheck source=scripts/package-manager.sh
+. "$here/scripts/package-manager.sh"
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux)
 # The web page's test: Debian's emscripten builds it, Debian's chromium plays it.
@@ -57,12 +59,19 @@ install_packages() {
     cannot_install "these Debian packages are missing: ${missing[*]} (not root, and no sudo)."
   fi
   echo "korvane: installing ${missing[*]}" >&2
-  # apt-get's own words are shown only when it fails.
-  local apt_log
+  # apt-get's own words are shown only when it fails. Another program's hold on the package
+  # manager is waited out (5 minutes at most), with one line that says so.
+  local apt_log waiting="korvane: waiting for the package manager (another program holds its lock)"
   apt_log=$(mktemp)
-  if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+  say_if_package_manager_busy "$waiting"
+  if ! "${as_root[@]}" apt-get "${package_lock_option[@]}" install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+    if package_manager_busy; then
+      rm -f "$apt_log"
+      cannot_install "the package manager was still busy after $((package_lock_wait_s / 60)) minutes (another program holds its lock)."
+    fi
     "${as_root[@]}" apt-get update -q >/dev/null 2>&1 || true
-    if ! "${as_root[@]}" apt-get install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
+    say_if_package_manager_busy "$waiting"
+    if ! "${as_root[@]}" apt-get "${package_lock_option[@]}" install -y -q "${missing[@]}" >"$apt_log" 2>&1; then
       tail -n 5 "$apt_log" >&2
       rm -f "$apt_log"
       cannot_install "apt-get could not install ${missing[*]}."
@@ -71,23 +80,25 @@ install_packages() {
   rm -f "$apt_log"
 }
 
-# Builds the program and its pictures, the build tool's output kept in build/play.log; on a
-# terminal one line counts the steps, elsewhere one line says that it builds.
+# Builds the program and its pictures, the build tool's output kept in build/play.log. Its
+# progress is ninja's own count of steps as a percentage: on a terminal one line rewritten in
+# place, elsewhere a plain line at the start and at every tenth.
 build_game() {
-  local log="$build/play.log" shown=0 line
+  local log="$build/play.log" line percent shown=-1
   : >"$log"
   set +e
   cmake --build "$build" --target korvane pictures -j "$jobs" 2>&1 | while IFS= read -r line; do
     printf '%s\n' "$line" >>"$log"
     # The look for new source files runs every time: it is no building.
     [[ $line == *"Re-checking globbed directories"* ]] && continue
-    if [[ $line =~ ^\[([1-9][0-9]*)/([0-9]+)\] ]]; then
-      if [ -t 2 ]; then
-        printf '\rkorvane: building the game, step %s of %s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" >&2
-      elif [ $shown = 0 ]; then
-        echo "korvane: building the game" >&2
-      fi
-      shown=1
+    [[ $line =~ ^\[([1-9][0-9]*)/([1-9][0-9]*)\] ]] || continue
+    percent=$((BASH_REMATCH[1] * 100 / BASH_REMATCH[2]))
+    if [ -t 2 ]; then
+      [ "$percent" = "$shown" ] || printf '\rkorvane: building the game: %3d%%' "$percent" >&2
+      shown=$percent
+    elif [ "$shown" -lt 0 ] || [ $((percent / 10)) -gt $((shown / 10)) ]; then
+      echo "korvane: building the game: $percent%" >&2
+      shown=$percent
     fi
   done
   local rc=${PIPESTATUS[0]}

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              !parsed.settings.window.placed);
   FUZZ_CHECK(SettingsText(back.settings) == whole);
 
-  const std::string once = WithWindowState(text, left);
-  FUZZ_CHECK(WithWindowState(once, left) == once);
+  const std::string once = WithLeftState(text, {.window = left});
+  FUZZ_CHECK(WithLeftState(once, {.window = left}) == once);
   const WindowState read = ParseSettings(once).settings.window;
   FUZZ_CHECK(read.fullscreen == left.fullscreen);
   if (left.sized) FUZZ_CHECK(read.sized && read.width == left.width && read.height == left.height);

@@ -61,6 +61,23 @@ void DesktopMachine::OpenAudio() {
   a.available = true;
 }
 
+bool DesktopMachine::NoSoundDevice() const { return audio_.tried && !audio_.available && options_.volume > 0; }
+
+void DesktopMachine::MuteKey() {
+  OpenAudioOnce();  // whether there is a device is known once it was looked for
+  if (NoSoundDevice()) {
+    ShowWindowMessage("NO SOUND DEVICE");
+    return;
+  }
+  audio_.muted.store(!audio_.muted.load());
+  audio_.mute_set = true;
+  ShowWindowMessage(audio_.muted.load() ? "SOUND MUTED" : "SOUND ON");
+}
+
+std::optional<bool> DesktopMachine::MuteSetByPlayer() const {
+  return audio_.mute_set ? std::optional(audio_.muted.load()) : std::nullopt;
+}
+
 double DesktopMachine::CyclesPerSample() const {
   return static_cast<double>(kPitHz) / kAudioRate * SpeedPercent() / 100.0;
 }

@@ -70,10 +70,7 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (sc == SDL_SCANCODE_F8 && ctrl && !alt) {
-    if (!key.repeat) {
-      ToggleMute();
-      ShowWindowMessage(audio_.muted.load() ? "SOUND MUTED" : "SOUND ON");
-    }
+    if (!key.repeat) MuteKey();
     return;
   }
   if ((sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt) {

@@ -154,8 +154,20 @@ void DesktopMachine::SetSpeedPercent(int percent) {
 
 int DesktopMachine::SpeedPercent() const { return rate_.Percent(); }
 
+std::optional<int> DesktopMachine::SpeedSetByPlayer() const {
+  return speed_set_ ? std::optional(SpeedPercent()) : std::nullopt;
+}
+
+std::string DesktopMachine::WindowMessage() const { return WindowMessageOnView() ? video_.message : std::string(); }
+
+void DesktopMachine::ShowMessageBox(const std::string& title, const std::string& text) {
+  // The terminal has had its line already: a box that cannot be shown adds nothing.
+  show_message_box(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), video_.window);
+}
+
 void DesktopMachine::StepSpeed(int direction) {
   SetSpeedPercent(SpeedStep(SpeedPercent(), direction));
+  speed_set_ = true;
   ShowWindowMessage("SPEED " + std::to_string(SpeedPercent()) + "%");
 }
 

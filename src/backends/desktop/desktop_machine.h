@@ -118,6 +118,18 @@ class DesktopMachine : public Machine {
   void SetSpeedPercent(int percent);
   int SpeedPercent() const;
 
+  // The speed and the mute as the player last set them with Ctrl+F11 / Ctrl+F12 and Ctrl+F8,
+  // for the settings file; none while the keys were not used.
+  std::optional<int> SpeedSetByPlayer() const;
+  std::optional<bool> MuteSetByPlayer() const;
+  // The window's own message on view over the picture now ("SOUND MUTED"); empty when none.
+  std::string WindowMessage() const;
+  // A problem the player must mend, in a message box over the window (for a player started
+  // from the menu, who has no terminal); returns once the box is closed.
+  void ShowMessageBox(const std::string& title, const std::string& text);
+  // What shows it: SDL's message box. A test puts its own here to read the title and the text.
+  static inline decltype(&SDL_ShowSimpleMessageBox) show_message_box = &SDL_ShowSimpleMessageBox;
+
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
@@ -210,7 +222,11 @@ class DesktopMachine : public Machine {
   void CloseAudioDevice();
   // Closes the device once nothing has sounded for a while.
   void CloseAudioAfterSilence();
-  void ToggleMute() { audio_.muted.store(!audio_.muted.load()); }
+  // Ctrl+F8: the mute on or off, with the window's message; with no sound device to mute,
+  // the message says so and the mute stays as it is.
+  void MuteKey();
+  // The sound device was looked for and none could be opened.
+  bool NoSoundDevice() const;
   // The sound card's timeline follows the clock's new rate.
   void OnSpeedChanged();
   // Game cycles per sound sample at the clock's rate.
@@ -272,6 +288,7 @@ class DesktopMachine : public Machine {
     SpeakerFilter filter;
     std::vector<float> scratch;
     std::atomic<bool> muted{false};
+    bool mute_set = false;  // by the player's Ctrl+F8
     float gain = 0;
   };
 
@@ -279,6 +296,7 @@ class DesktopMachine : public Machine {
   AudioObserver* const observer_;
   Clock::time_point start_;
   ScaledClock rate_;  // the game clock, at the player's speed
+  bool speed_set_ = false;  // by the player's Ctrl+F11 / Ctrl+F12
   double start_time_of_day_ = 0;
   VideoState video_;
   InputState input_;

@@ -162,19 +162,47 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
 
 }  // namespace
 
-std::string MissingPicturesText(const std::filesystem::path& game_dir) {
+namespace {
+
+// The picture files missing from the game directory ("KORVANE.OV1, KORVANE.OV3"), and the
+// folder as the player would look for it; nothing when all four are there.
+struct MissingPictures {
+  std::string names;
+  std::string folder;
+};
+std::optional<MissingPictures> FindMissingPictures(const std::filesystem::path& game_dir) {
   std::string missing;
   for (const std::string_view name : kPictureFileNames) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(game_dir / name, ec))
       missing += std::string(missing.empty() ? "" : ", ") + std::string(name);
   }
-  if (missing.empty()) return "";
+  if (missing.empty()) return std::nullopt;
   std::error_code ec;
-  const auto folder = std::filesystem::absolute(game_dir, ec).lexically_normal();
-  return "korvane: the picture files are not in " + PathText(folder) + " (missing: " + missing +
+  return MissingPictures{missing, PathText(std::filesystem::absolute(game_dir, ec).lexically_normal())};
+}
+
+}  // namespace
+
+std::string MissingPicturesText(const std::filesystem::path& game_dir) {
+  const auto missing = FindMissingPictures(game_dir);
+  if (!missing) return "";
+  return "korvane: the picture files are not in " + missing->folder + " (missing: " + missing->names +
          "); run ./play in the source folder (it makes them and starts the game beside them), or give --dir "
          "with the folder that holds them\n";
+}
+
+std::optional<MissingPicturesBox> MissingPicturesBoxText(const std::filesystem::path& game_dir) {
+  const auto missing = FindMissingPictures(game_dir);
+  if (!missing) return std::nullopt;
+  return MissingPicturesBox{
+      "KORVANE: the pictures are missing",
+      // Broken into lines here: the box shows each line whole, however wide.
+      "The game needs its four picture files, KORVANE.OV0 to KORVANE.OV3.\nIt looked for them in\n\n    " +
+          missing->folder + "\n\nand did not find " + missing->names +
+          ".\n\nTo mend it: run ./play in the game's source folder (it makes the\n"
+          "pictures and starts the game beside them), reinstall the game, or\n"
+          "start korvane with --dir and the folder that holds them."};
 }
 
 std::string BadStartText(const std::string& error) {
@@ -229,6 +257,7 @@ int RunDesktop(int argc, char** argv, const Program& program) {
   // The game says on its text screen which files it needs; the terminal also learns where it
   // looked and how to get them.
   std::fputs(MissingPicturesText(options.game_dir).c_str(), stderr);
+  const auto missing_pictures = MissingPicturesBoxText(options.game_dir);
   if (!options.replay_file.empty()) return ReplayInWindow(options, program);
   CatchStopSignals();
   std::optional<DesktopMachine> machine;
@@ -238,26 +267,32 @@ int RunDesktop(int argc, char** argv, const Program& program) {
     std::fprintf(stderr, "korvane: %s\n", e.what());
     return 1;
   }
-  // The window's state goes into the settings file when the game ends, however it ends.
-  const auto keep_window = [&run](const WindowState& state) {
+  // The window's state, and the speed and the mute the player set, go into the settings file
+  // when the game ends, however it ends.
+  const auto keep_settings = [&run](const LeftState& left) {
     try {
-      FinishDesktopRun(run, state, stderr);
+      FinishDesktopRun(run, left, stderr);
     } catch (...) {
     }
+  };
+  const auto left_state = [&machine] {
+    return LeftState{machine->LastWindowState(), machine->SpeedSetByPlayer(), machine->MuteSetByPlayer()};
   };
   GameRecording recording(*machine, options);
   try {
     const int exit_code = program(*machine);
     recording.Keep(exit_code);
-    keep_window(machine->LastWindowState());
+    keep_settings(left_state());
+    // Started from the menu, the player saw only the game's own text screen.
+    if (missing_pictures) machine->ShowMessageBox(missing_pictures->title, missing_pictures->text);
     return exit_code;
   } catch (const MachineStop& stop) {
     recording.Keep(std::nullopt);
     // The game has unwound and its files are closed; the settings are written, and nothing is
     // left that needs a goodbye.
-    const WindowState state = machine->LastWindowState();
+    const LeftState left = left_state();
     machine->LeaveAtOnce();
-    keep_window(state);
+    keep_settings(left);
     std::fflush(nullptr);
     std::_Exit(stop.exit_code);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/machine_program.h"
@@ -14,6 +15,13 @@ int RunDesktop(int argc, char** argv, const Program& program);
 // When picture files are missing from the game directory: one line naming the folder and the
 // way to get them; empty when all four are there.
 std::string MissingPicturesText(const std::filesystem::path& game_dir);
+
+// The same for a player with no terminal, in a message box shown once the game's own text
+// screen has named the files: its title and its text; nothing when all four are there.
+struct MissingPicturesBox {
+  std::string title, text;
+};
+std::optional<MissingPicturesBox> MissingPicturesBoxText(const std::filesystem::path& game_dir);
 
 // What a start with a bad command line prints: the fault in one line, then where help is.
 std::string BadStartText(const std::string& error);

@@ -60,22 +60,37 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
   return run;
 }
 
-void FinishDesktopRun(const DesktopRun& run, const WindowState& window, std::FILE* err) {
+namespace {
+
+// "the window's size and place, the speed and the mute": what leaving was to keep.
+std::string WhatIsKept(const LeftState& left) {
+  std::vector<std::string> parts = {"the window's size and place"};
+  if (left.speed_percent) parts.emplace_back("the speed");
+  if (left.muted) parts.emplace_back("the mute");
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return text;
+}
+
+}  // namespace
+
+void FinishDesktopRun(const DesktopRun& run, const LeftState& left, std::FILE* err) {
   if (!run.settings_path) return;
   std::string error;
-  switch (SaveWindowState(*run.settings_path, window, &error)) {
-    case WindowSave::Written:
-    case WindowSave::Unchanged:
+  const std::string kept = WhatIsKept(left);
+  switch (SaveLeftState(*run.settings_path, left, &error)) {
+    case LeftSave::Written:
+    case LeftSave::Unchanged:
       return;
-    case WindowSave::NotOurs:
+    case LeftSave::NotOurs:
       // Named at the start, or made unreadable while the game played.
       if (!run.settings_unreadable) {
-        std::fprintf(err, "korvane: %s cannot be read now; the window's size and place were not kept\n",
-                     PathText(*run.settings_path).c_str());
+        std::fprintf(err, "korvane: %s cannot be read now; %s were not kept\n", PathText(*run.settings_path).c_str(),
+                     kept.c_str());
       }
       return;
-    case WindowSave::Failed:
-      std::fprintf(err, "korvane: the window's size and place were not kept: %s\n", error.c_str());
+    case LeftSave::Failed:
+      std::fprintf(err, "korvane: %s were not kept: %s\n", kept.c_str(), error.c_str());
       return;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/pictures_folder.h"
+#include "backends/desktop/settings_table.h"
 #include "backends/desktop/window_state.h"
 
 namespace korvane {
@@ -35,8 +36,8 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
                              const std::filesystem::path& program_file, const std::filesystem::path& install_dir,
                              std::FILE* err);
 
-// Keeps the window's state in the settings file; one line on `err` when it cannot and the
-// player has not been told why already.
-void FinishDesktopRun(const DesktopRun& run, const WindowState& window, std::FILE* err);
+// Keeps the window's state, and the speed and the mute the player set, in the settings file;
+// one line on `err` when it cannot and the player has not been told why already.
+void FinishDesktopRun(const DesktopRun& run, const LeftState& left, std::FILE* err);
 
 }  // namespace korvane

@@ -60,8 +60,6 @@ const Setting* WindowSetting(std::string_view key) {
   return setting && setting->window ? setting : nullptr;
 }
 
-bool Known(const Setting& setting, const WindowState& state) { return !setting.known || setting.known(state); }
-
 constexpr const char* kWindowComment = "# The window as it was left; the game writes these lines when it ends.\n";
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -119,46 +117,46 @@ std::string SettingsText(const Settings& s) {
       "\n";
   for (const Setting& setting : AllSettings()) {
     if (setting.key.empty() || setting.window) continue;
-    std::string_view comment = setting.comment;
-    while (!comment.empty()) {
-      const auto nl = std::min(comment.find('\n'), comment.size());
-      out += "# " + std::string(comment.substr(0, nl)) + "\n";
-      comment.remove_prefix(std::min(nl + 1, comment.size()));
-    }
-    out += SettingLine(setting, s);
+    out += SettingComment(setting) + SettingLine(setting, s);
   }
   out += std::string("\n") + kWindowComment;
+  const LeftState left{.window = s.window};
   for (const Setting& setting : AllSettings())
-    if (setting.window && Known(setting, s.window)) out += SettingLine(setting, s);
+    if (setting.window && KeptOnLeaving(setting, left)) out += SettingLine(setting, s);
   return out;
 }
 
-std::string WithWindowState(std::string_view text, const WindowState& state) {
-  const Settings left{.window = state};
+std::string WithLeftState(std::string_view text, const LeftState& left) {
+  const Settings settings = LeftSettings(left);
   std::string out;
   std::vector<const Setting*> written;
   for (const std::string_view line : Lines(text)) {
     KeyValue kv;
-    const Setting* setting = SplitLine(line, &kv) == LineKind::Setting ? WindowSetting(kv.key) : nullptr;
-    // The size and place are known only for a window that was not fullscreen: otherwise
-    // the lines stay as they were, and the window comes back there when fullscreen ends.
-    if (setting && Known(*setting, state)) {
-      out += SettingLine(*setting, left);
+    const Setting* setting = SplitLine(line, &kv) == LineKind::Setting ? SettingByKey(kv.key) : nullptr;
+    // The size and place are known only for a window that was not fullscreen, the speed and
+    // the mute only when the player set them: otherwise the lines stay as they were (the
+    // window comes back there when fullscreen ends).
+    if (setting && KeptOnLeaving(*setting, left)) {
+      out += SettingLine(*setting, settings);
       written.push_back(setting);
     } else {
       out += std::string(line) + "\n";
     }
   }
-  std::string tail;
-  for (const Setting& setting : AllSettings()) {
-    if (setting.window && Known(setting, state) &&
-        std::find(written.begin(), written.end(), &setting) == written.end()) {
-      tail += SettingLine(setting, left);
-    }
-  }
-  if (!tail.empty()) {
-    if (written.empty()) out += std::string("\n") + kWindowComment;
-    out += tail;
+  // The missing lines at the end: the player's settings with their comments, then the window's.
+  const auto missing = [&](const Setting& setting) {
+    return KeptOnLeaving(setting, left) && std::find(written.begin(), written.end(), &setting) == written.end();
+  };
+  for (const Setting& setting : AllSettings())
+    if (!setting.window && missing(setting)) out += SettingComment(setting) + SettingLine(setting, settings);
+  std::string window_tail;
+  for (const Setting& setting : AllSettings())
+    if (setting.window && missing(setting)) window_tail += SettingLine(setting, settings);
+  if (!window_tail.empty()) {
+    const bool window_written =
+        std::any_of(written.begin(), written.end(), [](const Setting* setting) { return setting->window; });
+    if (!window_written) out += std::string("\n") + kWindowComment;
+    out += window_tail;
   }
   return out;
 }
@@ -194,17 +192,13 @@ SettingsFile LoadSettingsFile(const std::filesystem::path& path) {
   return f;
 }
 
-WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState& state, std::string* error) {
+LeftSave SaveLeftState(const std::filesystem::path& path, const LeftState& left, std::string* error) {
   bool missing = false;
   std::string why;
   const auto old_text = ReadText(path, &missing, &why);
-  if (!old_text && !missing) return WindowSave::NotOurs;
-  const std::string text = old_text ? WithWindowState(*old_text, state) : [&] {
-    Settings fresh;
-    fresh.window = state;
-    return SettingsText(fresh);
-  }();
-  if (old_text && text == *old_text) return WindowSave::Unchanged;
+  if (!old_text && !missing) return LeftSave::NotOurs;
+  const std::string text = old_text ? WithLeftState(*old_text, left) : SettingsText(LeftSettings(left));
+  if (old_text && text == *old_text) return LeftSave::Unchanged;
   // A settings file kept elsewhere and linked here is written where it lives.
   std::error_code ec;
   std::filesystem::path target = path;
@@ -216,20 +210,20 @@ WindowSave SaveWindowState(const std::filesystem::path& path, const WindowState&
   if (old_text && (std::filesystem::status(target, ec).permissions() & std::filesystem::perms::owner_write) ==
                       std::filesystem::perms::none) {
     if (error) *error = target.string() + " is read-only";
-    return WindowSave::Failed;
+    return LeftSave::Failed;
   }
   const std::filesystem::path dir = target.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) {
     if (error) *error = "cannot make " + dir.string() + ": " + ec.message();
-    return WindowSave::Failed;
+    return LeftSave::Failed;
   }
   const std::string name = target.filename().string();
   const GameFiles files(dir);
   // Two windows may leave at once: each writes through a name of its own.
   return files.ReplaceAtomically(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error)
-             ? WindowSave::Written
-             : WindowSave::Failed;
+             ? LeftSave::Written
+             : LeftSave::Failed;
 }
 
 }  // namespace korvane

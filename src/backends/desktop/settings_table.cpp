@@ -1,5 +1,6 @@
 #include "backends/desktop/settings_table.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "platform/presentation_palette.h"
@@ -40,8 +41,10 @@ constexpr SettingWord kRendererWords[] = {{"auto", V(RendererChoice::Auto)},
 constexpr SettingWord kYesNo[] = {{"yes", 1}, {"no", 0},  {"true", 1}, {"false", 0},
                                   {"on", 1},  {"off", 0}, {"1", 1},    {"0", 0}};
 
-bool Sized(const WindowState& w) { return w.sized; }
-bool Placed(const WindowState& w) { return w.placed; }
+bool Sized(const LeftState& left) { return left.window.sized; }
+bool Placed(const LeftState& left) { return left.window.placed; }
+bool SpeedSet(const LeftState& left) { return left.speed_percent.has_value(); }
+bool MuteSet(const LeftState& left) { return left.muted.has_value(); }
 
 // The kinds of setting: what each takes.
 Setting Words(std::span<const SettingWord> words) { return {.kind = SettingKind::Words, .words = words}; }
@@ -76,12 +79,18 @@ Setting Both(std::string_view option, std::string_view key, Setting s, std::stri
   s.comment = comment;
   return s;
 }
+// A line written again when the game ends, as the player left it.
+Setting Kept(Setting s, bool (*known)(const LeftState&)) {
+  s.kept = true;
+  s.known = known;
+  return s;
+}
 // A line of the window as it was left, written only when it is known.
 template <auto Member>
-Setting Window(std::string_view key, Setting s, bool (*known)(const WindowState&) = nullptr) {
+Setting Window(std::string_view key, Setting s, bool (*known)(const LeftState&) = nullptr) {
+  s = Kept(s, known);
   s.key = key;
   s.window = true;
-  s.known = known;
   s.get = Get<&Settings::window, Member>;
   s.set = Set<&Settings::window, Member>;
   return s;
@@ -121,13 +130,18 @@ const Setting kSettings[] = {
                        "there is one and SDL's software renderer where there is none",
                        "How the picture is drawn: auto (the GPU where there is one, SDL's software renderer\n"
                        "where OpenGL would be drawn in software), software or accelerated."),
-    Both<&O::muted>("--mute", "mute", Switch(1), "start with the sound muted",
-                    "Start with the sound muted (Ctrl+F8 turns it on and off): yes or no."),
+    Kept(Both<&O::muted>("--mute", "mute", Switch(1), "start with the sound muted",
+                         "Start with the sound muted: yes or no. Ctrl+F8 turns it on and off, and the game\n"
+                         "writes here how it was left."),
+         MuteSet),
     CommandLine("--no-config", Does(SettingKind::NoConfig),
                 "neither read nor write the settings file\n"
                 "(~/.config/korvane/korvane.conf, or $XDG_CONFIG_HOME/korvane/)"),
-    CommandLine<&O::speed_percent>("--speed", Number(kMinSpeedPercent, kMaxSpeedPercent, "PERCENT"),
-                                   "run the game at 25..400 percent of its pace (default 100)"),
+    Kept(Both<&O::speed_percent>("--speed", "speed", Number(kMinSpeedPercent, kMaxSpeedPercent, "PERCENT"),
+                                 "run the game at 25..400 percent of its pace (default 100)",
+                                 "The game's pace in percent of the PC's, 25..400. Ctrl+F11 and Ctrl+F12 change it,\n"
+                                 "and the game writes here how it was left."),
+         SpeedSet),
     CommandLine("--record", Path(&O::record_file, "FILE", "a file"),
                 "record the game to FILE as well (every session is kept in the\n"
                 "game directory's recordings folder, the last one with a game end\n"
@@ -218,6 +232,28 @@ std::string SettingTakes(const Setting& setting) {
 
 std::string SettingLine(const Setting& setting, const Settings& settings) {
   return std::string(setting.key) + " = " + SettingWordOf(setting, setting.get(settings)) + "\n";
+}
+
+std::string SettingComment(const Setting& setting) {
+  std::string out;
+  std::string_view comment = setting.comment;
+  while (!comment.empty()) {
+    const auto nl = std::min(comment.find('\n'), comment.size());
+    out += "# " + std::string(comment.substr(0, nl)) + "\n";
+    comment.remove_prefix(std::min(nl + 1, comment.size()));
+  }
+  return out;
+}
+
+Settings LeftSettings(const LeftState& left) {
+  Settings s{.window = left.window};
+  s.options.speed_percent = left.speed_percent.value_or(s.options.speed_percent);
+  s.options.muted = left.muted.value_or(s.options.muted);
+  return s;
+}
+
+bool KeptOnLeaving(const Setting& setting, const LeftState& left) {
+  return setting.kept && (!setting.known || setting.known(left));
 }
 
 }  // namespace korvane

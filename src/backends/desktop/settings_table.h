@@ -21,6 +21,17 @@ struct Settings {
   WindowState window = {};
 };
 
+// What the game writes back when it ends: the window as it was left, and the speed and the
+// mute as the player last set them with their keys (none: not set in this run, so the file's
+// line, or the command line's value for the run, stays as it was).
+struct LeftState {
+  WindowState window = {};
+  std::optional<int> speed_percent = std::nullopt;  // Ctrl+F11 / Ctrl+F12
+  std::optional<bool> muted = std::nullopt;         // Ctrl+F8
+
+  bool operator==(const LeftState&) const = default;
+};
+
 enum class SettingKind {
   Words,   // one of a few words
   Number,  // a whole number from min to max, or the zero word for 0 where there is one
@@ -51,9 +62,11 @@ struct Setting {
   std::string_view needs = {};              // for Path: what it names ("a directory")
   std::string_view help = {};               // --help's lines for the option
   std::string_view comment = {};            // the file's comment lines above the setting
-  // The window's lines: written again when the game ends, each only when `known`.
-  bool window = false;
-  bool (*known)(const WindowState&) = nullptr;
+  // Written again when the game ends, each only when `known` in what was left (always, without
+  // it): the window's lines, and the speed and the mute the player set with their keys.
+  bool kept = false;
+  bool window = false;  // one of the window's lines, written together under their own comment
+  bool (*known)(const LeftState&) = nullptr;
   // The value as a number (the enum's, the bool's); for Words, Number and Switch.
   int (*get)(const Settings&) = nullptr;
   void (*set)(Settings&, int) = nullptr;
@@ -74,5 +87,11 @@ std::vector<std::string_view> SettingShownWords(const Setting& setting);
 std::string SettingTakes(const Setting& setting);
 // Its line in the file, "key = word\n".
 std::string SettingLine(const Setting& setting, const Settings& settings);
+// Its comment lines in the file, each "# ...\n".
+std::string SettingComment(const Setting& setting);
+// The settings as the game left them, to be written with SettingLine.
+Settings LeftSettings(const LeftState& left);
+// Whether the setting is written again when the game ends, as it was left.
+bool KeptOnLeaving(const Setting& setting, const LeftState& left);
 
 }  // namespace korvane

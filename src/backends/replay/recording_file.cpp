@@ -1,6 +1,7 @@
 #include "backends/replay/recording_file.h"
 
 #include <span>
+#include <system_error>
 
 #include "platform/game_files.h"
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -50,10 +51,11 @@ bool IsEga(uint32_t rgb) {
   return false;
 }
 
-// The game in its window, with a fresh game directory holding the picture files.
+// The game in its window, with a fresh game directory holding the picture files; with
+// `settings`, it reads and writes the settings file the environment names.
 class GameWindow {
  public:
-  explicit GameWindow(std::vector<std::string> extra_args = {}) {
+  explicit GameWindow(std::vector<std::string> extra_args = {}, bool settings = false) {
     dir_ = std::filesystem::temp_directory_path() /
            ("korvane-smoke-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(dir_);
@@ -63,7 +65,8 @@ class GameWindow {
       std::filesystem::copy_file(pictures / f, dir_ / f, ec);
     }
     std::vector<std::string> args = {
-        std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(), "--scale", "1", "--no-config"};
+        std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(), "--scale", "1"};
+    if (!settings) args.emplace_back("--no-config");
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -690,6 +693,46 @@ TEST(DesktopSmokeInner, ATooLargeScaleOpensAWindowInsideTheScreen) {
   EXPECT_EQ(game.WaitExit(5s), 0);
 }
 
+// The speed and the mute set with the window's keys are in korvane.conf when the window is
+// closed, and the next start begins from them; a --speed of one run is not written back.
+TEST(DesktopSmokeInner, TheSpeedAndTheMuteSetByKeysAreThereAtTheNextStart) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  const auto config = std::filesystem::temp_directory_path() / ("korvane-smoke-config-" + std::to_string(getpid()));
+  std::filesystem::remove_all(config);
+  const auto file = config / "korvane" / "korvane.conf";
+  const auto line_of = [&](const std::string& key) {
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(key + " = ", 0) == 0) return line;
+    return std::string("no " + key + " line");
+  };
+  XDisplay x(XDisplay::Errors::Ignored);
+  ASSERT_TRUE(x.Ready());
+  const auto run = [&](const std::vector<std::string>& args, const std::string& keys) {
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    GameWindow game(args, true);
+    unsetenv("XDG_CONFIG_HOME");
+    const auto w = game.FindWindow();
+    ASSERT_TRUE(w);
+    CaptureFirstPicture(x, *w, 640, 480);
+    if (!keys.empty()) RunCommand("xdotool key --window " + std::to_string(*w) + " --delay 50 " + keys);
+    std::this_thread::sleep_for(300ms);
+    x.Close(*w);
+    EXPECT_EQ(game.WaitExit(5s), 0);
+  };
+  // 100 -> 150 -> 200, muted.
+  run({}, "ctrl+F12 ctrl+F12 ctrl+F8");
+  EXPECT_EQ(line_of("speed"), "speed = 200");
+  EXPECT_EQ(line_of("mute"), "mute = yes");
+  run({"--speed", "50"}, "");
+  EXPECT_EQ(line_of("speed"), "speed = 200");
+  // From the file's 200 one step down, and the sound on again.
+  run({}, "ctrl+F11 ctrl+F8");
+  EXPECT_EQ(line_of("speed"), "speed = 150");
+  EXPECT_EQ(line_of("mute"), "mute = no");
+  std::filesystem::remove_all(config);
+}
+
 // ---- The start, frame by frame ---------------------------------------------------------------
 
 enum class Screen { Cover, Title, Intro, Choice, Notice, Board, Other };
@@ -818,7 +861,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 14 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

@@ -86,9 +86,10 @@ class PlayerHome : public ::testing::Test {
   DesktopRun Start(const std::vector<std::string>& args) {
     return WithStderr([&](std::FILE* err) { return PrepareDesktopRun(args, Env(), Program(), "", err); });
   }
-  void Leave(const DesktopRun& run, const WindowState& window) {
+  void Leave(const DesktopRun& run, const WindowState& window) { Leave(run, LeftState{.window = window}); }
+  void Leave(const DesktopRun& run, const LeftState& left) {
     WithStderr([&](std::FILE* err) {
-      FinishDesktopRun(run, window, err);
+      FinishDesktopRun(run, left, err);
       return 0;
     });
   }
@@ -193,7 +194,7 @@ TEST(SettingsText, LeavingRewritesOnlyTheWindowsLines) {
       "window-height = 600\n"
       "colour = blue\n";
   // Left as a window: its lines take the new size and place; the rest is the player's text.
-  const std::string left = WithWindowState(mine, Window(1280, 960, 10, 20));
+  const std::string left = WithLeftState(mine, {.window = Window(1280, 960, 10, 20)});
   EXPECT_EQ(left,
             "# my own words\n"
             "palette = contrast\n"
@@ -205,7 +206,7 @@ TEST(SettingsText, LeavingRewritesOnlyTheWindowsLines) {
             "window-y = 20\n"
             "window-fullscreen = no\n");
   // Left in fullscreen: the windowed size is not known, so the old one stays for next time.
-  const std::string full = WithWindowState(left, WindowState{.fullscreen = true});
+  const std::string full = WithLeftState(left, {.window = {.fullscreen = true}});
   EXPECT_EQ(full, std::string(left).replace(left.find("fullscreen = no"), 15, "fullscreen = yes"));
   const ParsedSettings back = ParseSettings(full);
   EXPECT_EQ(back.settings.window, Window(1280, 960, 10, 20, true));
@@ -244,6 +245,52 @@ TEST_F(PlayerHome, TheCommandLineWinsOverTheFileForThatRun) {
   EXPECT_TRUE(again.command_line.options.fullscreen);
   EXPECT_EQ(again.command_line.options.last_window.width, 700);
   EXPECT_EQ(Start({"--scale", "2"}).command_line.options.scale, 2);
+}
+
+// The speed and the mute the player set with Ctrl+F11/F12 and Ctrl+F8 are there at the next
+// start; a run that only had them on its command line leaves the file's lines as they were.
+TEST_F(PlayerHome, TheSpeedAndTheMuteThePlayerSetAreThereAtTheNextStart) {
+  const auto start = [&](const std::vector<std::string>& args) { return Start(args).command_line.options; };
+  const auto file_says = [&] {
+    const ParsedSettings read = ParseSettings(ReadAll(ConfigFile()));
+    EXPECT_TRUE(read.faults.empty()) << ReadAll(ConfigFile());
+    return std::pair{read.settings.options.speed_percent, read.settings.options.muted};
+  };
+  // A first run: the whole file, with what the player set.
+  Leave(Start({}), LeftState{.window = Window(700, 500, 5, 6), .speed_percent = 150, .muted = true});
+  EXPECT_EQ(file_says(), std::pair(150, true));
+  EXPECT_EQ(start({}).speed_percent, 150);
+  EXPECT_TRUE(start({}).muted);
+  // Keys left alone: the file stays as it is, window and all.
+  const std::string after_first = ReadAll(ConfigFile());
+  Leave(Start({}), Window(700, 500, 5, 6));
+  EXPECT_EQ(ReadAll(ConfigFile()), after_first);
+  // The command line wins for its run and is not written back.
+  Leave(Start({}), LeftState{.window = Window(700, 500, 5, 6), .muted = false});
+  EXPECT_EQ(file_says(), std::pair(150, false));
+  const DesktopRun given = Start({"--speed", "50", "--mute"});
+  EXPECT_EQ(given.command_line.options.speed_percent, 50);
+  EXPECT_TRUE(given.command_line.options.muted);
+  Leave(given, Window(700, 500, 5, 6));
+  EXPECT_EQ(file_says(), std::pair(150, false));
+  EXPECT_EQ(start({}).speed_percent, 150);
+  EXPECT_FALSE(start({}).muted);
+  // A key pressed in such a run is the player's last word.
+  Leave(Start({"--speed", "50"}), LeftState{.window = Window(700, 500, 5, 6), .speed_percent = 75});
+  EXPECT_EQ(file_says(), std::pair(75, false));
+  EXPECT_TRUE(said_.empty()) << said_;
+
+  // The player's own file without those lines: they are added, each with its comment, once.
+  WriteAll(ConfigFile(), "# mine\nvolume = 20\n");
+  const LeftState left{.speed_percent = 200, .muted = true};
+  Leave(Start({}), left);
+  const std::string added = ReadAll(ConfigFile());
+  EXPECT_EQ(added.rfind("# mine\nvolume = 20\n", 0), 0u) << added;
+  EXPECT_NE(added.find("Ctrl+F8"), std::string::npos) << added;
+  EXPECT_NE(added.find("Ctrl+F11"), std::string::npos) << added;
+  EXPECT_EQ(file_says(), std::pair(200, true));
+  EXPECT_EQ(WithLeftState(added, left), added);
+  EXPECT_EQ(start({}).volume, 20);
 }
 
 TEST_F(PlayerHome, AFirstStartWritesTheWholeFileAndNoConfigTouchesNothing) {
@@ -304,7 +351,7 @@ TEST_F(PlayerHome, AReadOnlyConfigFolderCostsOneLineAndTheGamePlays) {
     std::FILE* err = std::fopen(said_file.c_str(), "w");
     const DesktopRun run = PrepareDesktopRun({}, Env(), Program(), "", err);
     if (!run.cannot_run.empty() || run.command_line.options.volume != 20) return 3;
-    FinishDesktopRun(run, Window(800, 600, 1, 2), err);
+    FinishDesktopRun(run, {.window = Window(800, 600, 1, 2)}, err);
     std::fclose(err);
     return 0;
   });
@@ -556,9 +603,14 @@ TEST(SettingsTable, EverySettingIsOnTheCommandLineInTheFileInTheHelpAndInTheManu
         const std::string line = key + " = " + SettingWordOf(s, *SettingValue(s, w)) + "\n";
         EXPECT_NE(text.find("\n" + line), std::string::npos) << text;
         EXPECT_EQ(s.get(ParseSettings(text).settings), *SettingValue(s, w)) << text;
-        // The window's lines are written again on leaving; every other line is the player's.
-        const std::string left = WithWindowState("# mine\n" + key + " = wobble\n", given.window);
-        EXPECT_EQ(left.find("\n" + line) != std::string::npos, s.window) << left;
+        // The window's lines, and the speed and the mute the player set, are written again on
+        // leaving; every other line is the player's.
+        const LeftState left_state{.window = given.window,
+                                   .speed_percent = given.options.speed_percent,
+                                   .muted = given.options.muted};
+        const std::string left = WithLeftState("# mine\n" + key + " = wobble\n", left_state);
+        EXPECT_EQ(left.find("\n" + line) != std::string::npos, s.kept) << left;
+        EXPECT_EQ(s.kept, s.window || key == "speed" || key == "mute");
       }
     }
   }
@@ -620,19 +672,19 @@ TEST(SettingsTable, TheCommandLineAndTheFileTakeTheSameWords) {
 TEST_F(PlayerHome, SavingTheWindowTellsWrittenFromNotOursToReplace) {
   const WindowState w = Window(800, 600, 1, 2);
   std::string error;
-  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Written);
+  EXPECT_EQ(SaveLeftState(ConfigFile(), {.window = w}, &error), LeftSave::Written);
   EXPECT_EQ(ParseSettings(ReadAll(ConfigFile())).settings.window, w);
-  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Unchanged);
-  EXPECT_EQ(SaveWindowState(ConfigFile(), Window(900, 600, 1, 2), &error), WindowSave::Written);
+  EXPECT_EQ(SaveLeftState(ConfigFile(), {.window = w}, &error), LeftSave::Unchanged);
+  EXPECT_EQ(SaveLeftState(ConfigFile(), {.window = Window(900, 600, 1, 2)}, &error), LeftSave::Written);
   // Something that is not a file the game can read is left as it is.
   fs::remove(ConfigFile());
   fs::create_directories(ConfigFile());
-  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::NotOurs);
+  EXPECT_EQ(SaveLeftState(ConfigFile(), {.window = w}, &error), LeftSave::NotOurs);
   EXPECT_TRUE(fs::is_directory(ConfigFile()));
   // A folder that cannot be made: the reason.
   fs::remove_all(root_ / "config");
   WriteAll(root_ / "config" / "korvane", "a file where the folder goes");
-  EXPECT_EQ(SaveWindowState(ConfigFile(), w, &error), WindowSave::Failed);
+  EXPECT_EQ(SaveLeftState(ConfigFile(), {.window = w}, &error), LeftSave::Failed);
   EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
 }
 

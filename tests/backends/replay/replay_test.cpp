@@ -3,11 +3,13 @@
 // a replay leaves the game directory as it found it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "backends/headless/automation_driver.h"
 #include "backends/headless/replay_machine.h"
@@ -241,6 +243,34 @@ TEST(Replay, RefusesDamagedOrForeignRecordingsWithTheLineAndTheReason) {
     EXPECT_EQ(parsed.error_line, c.line) << parsed.error;
     EXPECT_NE(parsed.error.find(c.reason), std::string::npos) << parsed.error;
   }
+}
+
+// A recording that cannot be opened is named with the system's reason.
+TEST(Replay, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+  const fs::path dir = fs::temp_directory_path() / ("korvane-unreadable-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "a-folder.krec");
+  std::ofstream(dir / "locked.krec") << SmallRecordingText();
+  fs::permissions(dir / "locked.krec", fs::perms::none);
+  struct Case {
+    fs::path path;
+    std::string_view reason;
+  };
+  std::vector<Case> cases = {
+      {dir / "missing.krec", "No such file or directory"},
+      {dir / "a-folder.krec", "Is a directory"},
+      {dir / "missing" / "x.krec", "No such file or directory"},
+  };
+  // Root reads any file, whatever its permissions say.
+  if (::geteuid() != 0) cases.push_back({dir / "locked.krec", "Permission denied"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const LoadedRecording loaded = LoadRecording(c.path);
+    EXPECT_FALSE(loaded.recording);
+    EXPECT_EQ(loaded.error, "cannot read the recording " + c.path.string() + ": " + std::string(c.reason));
+  }
+  fs::permissions(dir / "locked.krec", fs::perms::owner_all);
+  fs::remove_all(dir);
 }
 
 TEST(Replay, BlankLinesAreSkippedLikeEmptyOnes) {
