@@ -1,6 +1,9 @@
 // The parts of os.h that every system shares, built on its File alone.
 #include "platform/os.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace korvane::os {
 
 bool ReadPlainFile(const std::filesystem::path& path, std::uintmax_t largest, std::vector<uint8_t>& bytes,
@@ -14,7 +17,13 @@ bool ReadPlainFile(const std::filesystem::path& path, std::uintmax_t largest, st
   std::uintmax_t size = 0;
   std::error_code ec;
   File file = OpenPlainFile(path, &size, ec);
-  if (!file.IsOpen()) return fail(ec ? ec.message() : "not a regular file");
+  if (!file.IsOpen()) {
+    if (ec) return fail(ec.message());
+    // A folder is said as the system says it; a pipe or a device is never waited on.
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec)))
+      return fail(std::make_error_code(std::errc::is_a_directory).message());
+    return fail("not a regular file");
+  }
   if (size > largest) return fail(too_large);
   // Room for the size the file has now and one byte more, so a file of that size is read in
   // one go and its end seen at once; a file that grew meanwhile is read on, to the limit and

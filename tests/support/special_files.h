@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace korvane {
@@ -24,7 +25,7 @@ struct SpecialFile {
 inline std::vector<SpecialFile> SpecialFiles(std::uintmax_t largest) {
   return {{"a FIFO", "not a regular file"},
           {"a link to /dev/zero", "not a regular file"},
-          {"a directory", "not a regular file"},
+          {"a directory", std::make_error_code(std::errc::is_a_directory).message()},
           {"a file one byte too large", "larger than " + std::to_string(largest) + " bytes"}};
 }
 
