@@ -136,14 +136,14 @@ echo "  a bare SDL2 window in SDL_WaitEvent: $(idle_figures $sdl_wait "$idle_sec
 kill -TERM $sdl_wait 2>/dev/null; wait $sdl_wait 2>/dev/null || true
 start_game
 window=$(game_window)
-sleep 4  # the board choice is on view and the sound card closed
+sleep 8  # the board choice is on view and the sound card closed
 echo "  the board choice: $(idle_figures $pid "$idle_seconds")"
 stop_game || true
 for play_with in mouse keyboard; do
   if [ $play_with = mouse ]; then start_game; else start_game --no-mouse; fi
   window=$(game_window)
   if to_blues_turn "$window"; then
-    sleep 3
+    sleep 6  # the sound card closed after the last sound
     echo "  BLUE's turn, $play_with play: $(idle_figures $pid "$idle_seconds")"
   else
     echo "  BLUE's turn, $play_with play: not reached"
