@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "platform/os.h"
@@ -276,12 +277,15 @@ void DesktopMachine::NoteWake() {
 }
 
 void DesktopMachine::WriteStatsFile() const {
+  // Written aside and put in place in one step: a reader never finds it half written.
+  const std::filesystem::path aside = stats_file_ + ".new";
   std::error_code error;
-  std::FILE* f = os::OpenStreamForWriting(stats_file_, error);
+  std::FILE* f = os::OpenStreamForWriting(aside, error);
   if (!f) return;
   std::fprintf(f, "presents %lld wakes %lld deep_sleeps %lld\n", static_cast<long long>(stats_.presents),
                static_cast<long long>(stats_.wakes), static_cast<long long>(stats_.deep_sleeps));
   std::fclose(f);
+  std::filesystem::rename(aside, stats_file_, error);
 }
 
 // ---- The service loop ----------------------------------------------------------------------
