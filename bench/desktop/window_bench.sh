@@ -143,7 +143,13 @@ for play_with in mouse keyboard; do
   if [ $play_with = mouse ]; then start_game; else start_game --no-mouse; fi
   window=$(game_window)
   if to_blues_turn "$window"; then
-    sleep 6  # the sound card closed after the last sound
+    # The computers' turns are over and the sound card closed after the last sound: the
+    # game is down to its own threads again (no sound thread).
+    for _ in $(seq 60); do
+      [ "$(ls /proc/"$pid"/task | wc -l)" -le 2 ] && break
+      sleep 0.5
+    done
+    sleep 2
     echo "  BLUE's turn, $play_with play: $(idle_figures $pid "$idle_seconds")"
   else
     echo "  BLUE's turn, $play_with play: not reached"
