@@ -268,7 +268,8 @@
         if (wake === done) wake = null;
         resolve();
       };
-      const timer = setTimeout(done, ms);
+      // A wait below zero has no timer: only an event of the page ends it.
+      const timer = ms >= 0 ? setTimeout(done, ms) : null;
       wake = done;
     }),
     present: (ptr, w, h, graphics, x, y, rw, rh, fx, fy) => {

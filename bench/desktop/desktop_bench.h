@@ -19,5 +19,7 @@ int RunKeyBench(const DesktopOptions& options, int presses);
 // The scripted player's look at the game's X window: prints "X Y", a window position where a
 // click places a BLUE piece that captures, or nothing.
 int RunMoveFinder(unsigned long window);
+// A bare SDL2 window asleep in SDL_WaitEvent until closed (see sdl_wait.cpp).
+int RunSdlWait();
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 //   korvane_desktop_bench --sound SECONDS [WINDOW OPTIONS]
 //   korvane_desktop_bench --keys PRESSES [WINDOW OPTIONS]
 //   korvane_desktop_bench --find-move WINDOW_ID   (the scripted player's eyes; see move_finder.cpp)
+//   korvane_desktop_bench --sdl-wait   (a bare SDL2 window waiting in SDL_WaitEvent; see sdl_wait.cpp)
 // The window options are the game's own (--dir, --scale, --volume, ...).
 #include <charconv>
 #include <cstdio>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--find-move") {
     return korvane::RunMoveFinder(std::strtoul(argv[2], nullptr, 0));
   }
+  if (argc == 2 && std::string(argv[1]) == "--sdl-wait") return korvane::RunSdlWait();
   enum class Bench { None, Pacing, Sound, Keys } bench = Bench::None;
   int seconds = 0;
   std::vector<std::string> window_args;

@@ -4,6 +4,10 @@
 #   - time from launch (exec) to the first frame of graphics, and where it went (5 launches),
 #   - peak memory and threads at the default window size,
 #   - CPU used while the game waits for a key (over 10 s; goal: at most 0.5% of one core),
+#   - asleep while the player thinks: wake-ups a second (voluntary and involuntary context
+#     switches of all the threads) and CPU over IDLE_SECONDS at the board choice and at BLUE's
+#     turn (mouse play and keyboard play), beside a bare SDL2 window waiting in SDL_WaitEvent
+#     (goal: at most 2 wake-ups a second and 0.1% of one core),
 #   - CPU used while a scripted player (xdotool, with the mouse) plays and RED and GREEN
 #     answer (over PLAY_SECONDS),
 #   - key to changed frame: a key pressed through the X server (XTEST) until the pixel it
@@ -15,6 +19,7 @@
 #     (goal: growth under 1 MiB after the first game). Not run unless asked for: 1200 is the
 #     20-minute session.
 # Usage: bench/desktop/window_bench.sh [BUILD_DIR] [PACING_SECONDS] [SOUND_SECONDS] [PLAY_SECONDS] [LONG_SECONDS]
+# IDLE_SECONDS (default 30) sets how long each idle figure is measured over.
 # Extra game options (--renderer accelerated, say) go in KORVANE_BENCH_OPTIONS.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -96,6 +101,61 @@ play() {
     fi
   done
 }
+
+# Context switches of all the threads of process $1, voluntary and involuntary.
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {n += $2} END {print n + 0}'
+}
+# Wake-ups a second and CPU of process $1 over $2 seconds.
+idle_figures() {
+  local s0 s1 start end cpu
+  s0=$(switches "$1"); start=$(date +%s%N)
+  cpu=$(cpu_share "$1" "$2")
+  s1=$(switches "$1"); end=$(date +%s%N)
+  awk -v n=$((s1 - s0)) -v ns=$((end - start)) -v cpu="$cpu" \
+    'BEGIN { printf "%.2f wake-ups a second (%d over %.1f s), %s", n / (ns / 1e9), n, ns / 1e9, cpu }'
+}
+# Until BLUE's turn: board 3, any key, then the computers' turns.
+to_blues_turn() {
+  local window=$1
+  for _ in $(seq 60); do
+    [ -n "$("$desktop_bench" --find-move "$window" 2>/dev/null || true)" ] && return 0
+    xdotool key --window "$window" 3 space 2>/dev/null || true
+    sleep 0.5
+  done
+  return 1
+}
+
+idle_seconds=${IDLE_SECONDS:-30}
+echo "== asleep while the player thinks (over $idle_seconds s each; goal: at most 2 wake-ups a second, 0.1% of a core)"
+"$desktop_bench" --sdl-wait &
+sdl_wait=$!
+sleep 2
+echo "  a bare SDL2 window in SDL_WaitEvent: $(idle_figures $sdl_wait "$idle_seconds")"
+kill -TERM $sdl_wait 2>/dev/null; wait $sdl_wait 2>/dev/null || true
+start_game
+window=$(game_window)
+sleep 8  # the board choice is on view and the sound card closed
+echo "  the board choice: $(idle_figures $pid "$idle_seconds")"
+stop_game || true
+for play_with in mouse keyboard; do
+  if [ $play_with = mouse ]; then start_game; else start_game --no-mouse; fi
+  window=$(game_window)
+  if to_blues_turn "$window"; then
+    # The computers' turns are over and the sound card closed after the last sound: the
+    # game is down to its own threads again (no sound thread).
+    for _ in $(seq 60); do
+      [ "$(ls /proc/"$pid"/task | wc -l)" -le 2 ] && break
+      sleep 0.5
+    done
+    sleep 2
+    echo "  BLUE's turn, $play_with play: $(idle_figures $pid "$idle_seconds")"
+  else
+    echo "  BLUE's turn, $play_with play: not reached"
+  fi
+  stop_game || true
+done
 
 echo "== start-up (5 launches, default window size)"
 for i in 1 2 3 4 5; do

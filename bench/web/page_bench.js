@@ -1,7 +1,9 @@
 // Whole-page figures of the web page, in headless chromium: the size of what a visit
 // downloads (gzip), the time from the page's load to its first frame (from the network, and
-// from the service worker's cache with the network off), the CPU of the browser's processes
-// while the game waits for a key, and the pacing of a minute of waits.
+// from the service worker's cache with the network off), the CPU and wake-ups a second of the
+// browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
+// and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, and the
+// pacing of a minute of waits.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -12,7 +14,7 @@ const zlib = require("zlib");
 const { chromium } = require("playwright-core");
 
 const [siteDir, pictureDir] = process.argv.slice(2);
-const seconds = Number(process.env.KORVANE_BENCH_SECONDS || 20);
+const seconds = Number(process.env.KORVANE_BENCH_SECONDS || 30);
 const pacingSeconds = Number(process.env.KORVANE_PACING_SECONDS || 60);
 
 function gz(file) { return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length; }
@@ -114,9 +116,17 @@ function cpuByKind(root) {
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
       const ppid = Number(fields[1]);
       const cpu = (Number(fields[11]) + Number(fields[12])) / tick;
+      // Wake-ups: the voluntary and involuntary context switches of all its threads.
+      let wakes = 0;
+      for (const t of fs.readdirSync(`/proc/${pid}/task`)) {
+        try {
+          const st = fs.readFileSync(`/proc/${pid}/task/${t}/status`, "utf8");
+          for (const m of st.matchAll(/^(?:non)?voluntary_ctxt_switches:\s+(\d+)/gm)) wakes += Number(m[1]);
+        } catch (e) { /* gone */ }
+      }
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
       const m = /--type=([\w-]+)/.exec(cmd);
-      info.set(Number(pid), { cpu, kind: m ? m[1] : "browser" });
+      info.set(Number(pid), { cpu, wakes, kind: m ? m[1] : "browser" });
       if (!kids.has(ppid)) kids.set(ppid, []);
       kids.get(ppid).push(Number(pid));
     } catch (e) { /* gone */ }
@@ -124,7 +134,10 @@ function cpuByKind(root) {
   const out = {};
   const walk = (pid) => {
     const i = info.get(pid);
-    if (i) out[i.kind] = (out[i.kind] || 0) + i.cpu;
+    if (i) {
+      out[i.kind] = (out[i.kind] || 0) + i.cpu;
+      out[i.kind + " wake-ups"] = (out[i.kind + " wake-ups"] || 0) + i.wakes;
+    }
     for (const k of kids.get(pid) || []) walk(k);
   };
   walk(root);
@@ -137,7 +150,9 @@ async function measureCpu(browserPid, what) {
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const after = cpuByKind(browserPid);
   const wall = (Date.now() - t0) / 1000;
-  const parts = Object.keys(after).sort().map((k) => `${k} ${(100 * ((after[k] - (before[k] || 0)) / wall)).toFixed(2)}%`);
+  const parts = Object.keys(after).sort().map((k) => k.endsWith(" wake-ups")
+    ? `${k} ${((after[k] - (before[k] || 0)) / wall).toFixed(2)}/s`
+    : `${k} ${(100 * ((after[k] - (before[k] || 0)) / wall)).toFixed(2)}%`);
   console.log(`cpu while ${what} (${wall.toFixed(0)} s, % of one core): ${parts.join(", ")}`);
 }
 
@@ -171,6 +186,10 @@ async function main() {
   }
   await firstFrames(page, url, "from the network");
 
+  // The measure of a page that costs nothing: a blank one, in the same browser.
+  await page.goto("about:blank");
+  await page.waitForTimeout(2000);
+  await measureCpu(browserPid, "a blank page stands (the measure of nothing)");
   await page.goto(url);
   await page.evaluate(() => korvane.ready);
   await page.waitForTimeout(3000);  // the board choice waits for a digit
@@ -186,6 +205,23 @@ async function main() {
   }, null, { timeout: 120000, polling: 200 });
   await page.waitForTimeout(1000);
   await measureCpu(browserPid, "BLUE's turn waits for a command (mouse play)");
+
+  // Keyboard play: BLUE's turn is where the picture has stood still for 4 s after the start.
+  await page.goto(url + "?nomouse");
+  await page.evaluate(() => korvane.ready);
+  await page.waitForTimeout(3000);
+  await page.keyboard.press("3");
+  await page.waitForTimeout(6000);
+  await page.keyboard.press("Space");
+  let last = "", still = 0;
+  for (let i = 0; i < 240 && still < 8; ++i) {
+    await page.waitForTimeout(500);
+    const now = await page.evaluate(() => Array.from(korvane.picture()).join(""));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+  await page.waitForTimeout(1000);
+  await measureCpu(browserPid, "BLUE's turn waits for a command (keyboard play)");
 
   const pacing = new Promise((resolve) => page.on("console", (m) => { if (m.text().startsWith("pacing:")) resolve(m.text()); }));
   await page.goto(url + "?pacing=" + pacingSeconds);

@@ -101,7 +101,10 @@ class Machine {
   void WaitLines(int32_t n);    // n display lines
   uint32_t TickCount();         // the clock tick counter
   double TimeOfDaySeconds();    // seconds since midnight, at the resolution of the tick
-  double NowTicks() { return static_cast<double>(NowCycles()) / kCyclesPerTick; }
+  double NowTicks() {
+    ++clock_reads_;
+    return static_cast<double>(NowCycles()) / kCyclesPerTick;
+  }
 
   // ---- Speaker ------------------------------------------------------------------------------
   void Tone(double freq_hz, double duration_ticks);
@@ -180,6 +183,10 @@ class Machine {
   // Told when what the game waits for changed: a wait for the player began (or ended, with
   // Kind::Nothing). Time does not pass here and the game reads nothing back.
   virtual void OnInputWanted(const InputWanted& /*what*/) {}
+  // The game waits for the player and does nothing else: it polls again and again without
+  // looking at the clock or waiting in between, so the ticks that pass change nothing it does
+  // until input comes (read in IdlePoll; the idle poll before this one was alike).
+  bool OnlyPolling() const { return only_polling_; }
 
  private:
   // Every stretch of time passes through these two, so a watcher sees each one.
@@ -227,6 +234,10 @@ class Machine {
   int32_t shown_page_ = kPage0;
   int font_height_ = 14;
   int empty_polls_ = 0;
+  // The game's looks at the clock and its waits, counted, and their count at the last idle poll.
+  uint64_t clock_reads_ = 0;
+  uint64_t clock_reads_at_poll_ = ~0ull;
+  bool only_polling_ = false;
   InputWanted input_wanted_;
   std::vector<std::string> reported_errors_;
   GameFacts facts_;

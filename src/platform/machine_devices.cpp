@@ -65,6 +65,7 @@ void Machine::MouseConfine(int16_t x_min, int16_t y_min, int16_t x_max, int16_t 
 // ---- Clock and waits -----------------------------------------------------------------------
 
 void Machine::PassTimeUntil(int64_t cycles) {
+  ++clock_reads_;
   if (watcher_ == nullptr) return SleepUntil(cycles);
   watcher_->BeforeStep(*this);
   try {
@@ -77,15 +78,20 @@ void Machine::PassTimeUntil(int64_t cycles) {
 }
 
 void Machine::PassIdleTime() {
-  if (watcher_ == nullptr) return IdlePoll();
-  watcher_->BeforeStep(*this);
-  try {
+  only_polling_ = input_wanted_.kind != InputWanted::Kind::Nothing && clock_reads_ == clock_reads_at_poll_;
+  if (watcher_ == nullptr) {
     IdlePoll();
-  } catch (const MachineStop&) {
-    watcher_->StoppedInStep(*this);
-    throw;
+  } else {
+    watcher_->BeforeStep(*this);
+    try {
+      IdlePoll();
+    } catch (const MachineStop&) {
+      watcher_->StoppedInStep(*this);
+      throw;
+    }
+    watcher_->AfterStep(*this, true, 0);
   }
-  watcher_->AfterStep(*this, true, 0);
+  clock_reads_at_poll_ = clock_reads_;
 }
 
 void Machine::MarkMoment(Moment moment) {
@@ -111,9 +117,13 @@ void Machine::WaitLines(int32_t n) {
   PassTimeUntil(((line + n) * kPitHz + line_rate - 1) / line_rate);
 }
 
-uint32_t Machine::TickCount() { return static_cast<uint32_t>(NowCycles() / kCyclesPerTick); }
+uint32_t Machine::TickCount() {
+  ++clock_reads_;
+  return static_cast<uint32_t>(NowCycles() / kCyclesPerTick);
+}
 
 double Machine::TimeOfDaySeconds() {
+  ++clock_reads_;
   const double seconds = StartTimeOfDaySeconds() + static_cast<double>(NowCycles()) / kPitHz;
   const double ticks = std::floor(std::fmod(seconds, 86400.0) * kTicksPerSecond);
   return ticks / kTicksPerSecond;

@@ -145,6 +145,24 @@ class StopRequests {
   std::unique_ptr<Before> before_;
 };
 
+// A wake-up a signal handler may give (Give does nothing a signal may not do) and a thread
+// waits for (Take), so that a thread asleep in a wait with no end hears of a stop request.
+class SignalWake {
+ public:
+  SignalWake();
+  ~SignalWake();
+  SignalWake(const SignalWake&) = delete;
+  SignalWake& operator=(const SignalWake&) = delete;
+
+  void Give() noexcept;
+  // Returns once given (each Give lets one Take through).
+  void Take() noexcept;
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 // This process's own number, for names no other process picks.
 std::int64_t ProcessId();
 // Whether a process with this number runs now (one of another user's counts too).

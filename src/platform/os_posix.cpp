@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -207,6 +208,21 @@ StopRequests::StopRequests(Handler on_stop, bool second_ends_program) : before_(
 StopRequests::~StopRequests() {
   ::sigaction(SIGINT, &before_->interrupt, nullptr);
   ::sigaction(SIGTERM, &before_->terminate, nullptr);
+}
+
+struct SignalWake::Parts {
+  sem_t semaphore{};
+};
+
+SignalWake::SignalWake() : parts_(std::make_unique<Parts>()) { ::sem_init(&parts_->semaphore, 0, 0); }
+
+SignalWake::~SignalWake() { ::sem_destroy(&parts_->semaphore); }
+
+void SignalWake::Give() noexcept { ::sem_post(&parts_->semaphore); }  // safe in a signal handler
+
+void SignalWake::Take() noexcept {
+  while (::sem_wait(&parts_->semaphore) != 0 && errno == EINTR) {
+  }
 }
 
 std::int64_t ProcessId() { return ::getpid(); }

@@ -12,8 +12,20 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
     case SDL_QUIT:
       throw MachineStop{0};
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw MachineStop{0};
-      RedrawWhole();  // resized, uncovered, shown again: draw it anew
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw MachineStop{0};
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+          break;  // the picture in the window stays as it is
+        default:
+          RedrawWhole();  // resized, uncovered, shown again: draw it anew
+          break;
+      }
       break;
     case SDL_KEYDOWN:
       HandleKeyDown(event.key);

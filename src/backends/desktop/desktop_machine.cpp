@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "platform/os.h"
@@ -16,6 +18,9 @@ namespace korvane {
 std::atomic<bool> DesktopMachine::stop_requested_{false};
 
 namespace {
+
+// Given by a stop request, taken by the machine's stop waker.
+os::SignalWake stop_wake;
 
 // A sleep is cut into pieces no longer than this, so that a signal is seen at once.
 constexpr auto kLongestSleep = std::chrono::milliseconds(20);
@@ -85,6 +90,7 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   Mouse().installed = options.mouse;
   audio_.muted.store(options.muted);  // the game and a replay alike
   if (const auto launch = os::Env("KORVANE_LAUNCH_NS")) video_.launch_ns = std::atoll(launch->c_str());
+  if (const auto stats = os::Env("KORVANE_WAIT_STATS")) stats_file_ = *stats;
   MarkStartup("to the machine");
   // We catch SIGINT and SIGTERM ourselves; the game does not want the compositor switched off.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -111,9 +117,26 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   // Nothing is presented yet: the first frame is the game's first picture. The sound card
   // waits until that is on view.
   MarkStartup("ready");
+  stop_waker_ = std::thread([this] {
+    for (;;) {
+      stop_wake.Take();
+      if (closing_.load()) return;
+      SDL_Event wake{};
+      wake.type = SDL_USEREVENT;  // nothing to handle: the wait ends and sees the request
+      SDL_PushEvent(&wake);
+    }
+  });
+}
+
+void DesktopMachine::RequestStop() {
+  stop_requested_.store(true);
+  stop_wake.Give();
 }
 
 DesktopMachine::~DesktopMachine() {
+  closing_.store(true);
+  stop_wake.Give();
+  if (stop_waker_.joinable()) stop_waker_.join();
   CloseWindow();  // gone from the screen first
   CloseAudioDevice();
   LeaveSdl();
@@ -179,7 +202,9 @@ void DesktopMachine::WaitForEventUntil(Clock::time_point until) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
   if (ms >= 1) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1) {
+    const bool got = SDL_WaitEventTimeout(&event, static_cast<int>(ms)) == 1;
+    NoteWake();
+    if (got) {
       HandleEvent(event);
       return;
     }
@@ -222,10 +247,18 @@ void DesktopMachine::IdlePoll() {
   // the clock tick changes (the game sees time only in ticks); meanwhile the window is kept
   // alive and a changed picture (the pointer, say) is shown at the next display frame. Waking
   // the game for anything less would cost power for nothing to show, and would stamp the
-  // clock with times a recording must keep one by one.
+  // clock with times a recording must keep one by one. When nothing the game does changes
+  // with the ticks, the machine sleeps until an event and lets the ticks pass on waking.
   const size_t keys_before = Keyboard().Size();
   const int presses_before = Mouse().Presses(0) + Mouse().Presses(1);
   const int64_t tick_end = (game_now_cycles_ / kCyclesPerTick + 1) * kCyclesPerTick;
+  if (slept_until_cycles_ >= tick_end) {
+    // A tick slept through before the event that woke the machine: it passes at once, as it
+    // would have passed awake (the event is handled in the poll of its own tick).
+    game_now_cycles_ = tick_end;
+    return;
+  }
+  slept_until_cycles_ = -1;
   const auto until_tick = TimeOfCycles(tick_end);
   for (;;) {
     Service(&until_tick);
@@ -235,12 +268,51 @@ void DesktopMachine::IdlePoll() {
     }
     const auto now = Clock::now();
     if (now >= until_tick) break;
+    if (MaySleepUntilInput()) {
+      if (SleepUntilEvent(tick_end)) continue;
+      game_now_cycles_ = tick_end;
+      return;
+    }
     auto until = std::min(until_tick, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
     if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
     WaitForEventUntil(until);
   }
   game_now_cycles_ = CatchUp(tick_end);
+}
+
+bool DesktopMachine::MaySleepUntilInput() const {
+  // A sound still playing, or the sound card still open after it, wakes the machine anyway.
+  return OnlyPolling() && audio_.device == 0 && !PictureWaiting() && !WindowMessageOnView() &&
+         !stop_requested_.load();
+}
+
+bool DesktopMachine::SleepUntilEvent(int64_t tick_end) {
+  ++stats_.deep_sleeps;
+  if (!stats_file_.empty()) WriteStatsFile();
+  SDL_WaitEvent(nullptr);  // the event stays in the queue
+  NoteWake();
+  const int64_t woke = RealCycles();
+  if (woke < tick_end) return true;
+  slept_until_cycles_ = woke;
+  return false;
+}
+
+void DesktopMachine::NoteWake() {
+  ++stats_.wakes;
+  if (!stats_file_.empty()) WriteStatsFile();
+}
+
+void DesktopMachine::WriteStatsFile() const {
+  // Written aside and put in place in one step: a reader never finds it half written.
+  const std::filesystem::path aside = stats_file_ + ".new";
+  std::error_code error;
+  std::FILE* f = os::OpenStreamForWriting(aside, error);
+  if (!f) return;
+  std::fprintf(f, "presents %lld wakes %lld deep_sleeps %lld\n", static_cast<long long>(stats_.presents),
+               static_cast<long long>(stats_.wakes), static_cast<long long>(stats_.deep_sleeps));
+  std::fclose(f);
+  std::filesystem::rename(aside, stats_file_, error);
 }
 
 // ---- The service loop ----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/desktop/desktop_options.h"
@@ -96,8 +97,9 @@ class DesktopMachine : public Machine {
   // Throws MachineStop when the window was closed or the program was told to stop.
   void Service() { Service(nullptr); }
 
-  // Asks every machine to stop at its next chance (from a signal handler).
-  static void RequestStop() { stop_requested_.store(true); }
+  // Asks every machine to stop at its next chance (from a signal handler): a machine asleep
+  // until input is woken.
+  static void RequestStop();
   // The player closed the window or stopped the program: the window goes and the sound stops
   // at once, before the process ends without the library's slow goodbyes.
   void LeaveAtOnce();
@@ -129,6 +131,17 @@ class DesktopMachine : public Machine {
   void ShowMessageBox(const std::string& title, const std::string& text);
   // What shows it: SDL's message box. A test puts its own here to read the title and the text.
   static inline decltype(&SDL_ShowSimpleMessageBox) show_message_box = &SDL_ShowSimpleMessageBox;
+  // What the machine did while it let time pass, counted since it started: a window that only
+  // waits for the player presents nothing and hardly ever wakes.
+  struct WaitStats {
+    int64_t presents = 0;      // frames put on view
+    int64_t wakes = 0;         // returns from a wait for the window's events
+    int64_t deep_sleeps = 0;   // waits with no end, until an event came
+  };
+  const WaitStats& Stats() const { return stats_; }
+  // KORVANE_WAIT_STATS names a file that holds the counts as they stand, written again at
+  // each wake and before each sleep until input (the smoke test reads it).
+  void WriteStatsFile() const;
 
  protected:
   void SleepUntil(int64_t cycles) override;
@@ -167,6 +180,12 @@ class DesktopMachine : public Machine {
   void Service(const Clock::time_point* deadline);
   // Waits until `until` or the next event, whichever comes first, handling that event.
   void WaitForEventUntil(Clock::time_point until);
+  // The game only polls for the player and nothing on view changes with time (no picture
+  // waiting, no window message, no sound): the poll may sleep until an event comes.
+  bool MaySleepUntilInput() const;
+  // Sleeps until an event is waiting, leaving it in the queue; false when the game clock
+  // passed `tick_end` meanwhile (the event belongs to a later poll).
+  bool SleepUntilEvent(int64_t tick_end);
   static std::string SdlError(const char* what);
   // A step of the start-up done, for the first-frame report.
   void MarkStartup(const char* step);
@@ -303,6 +322,16 @@ class DesktopMachine : public Machine {
   AudioState audio_;
 
   int64_t game_now_cycles_ = 0;
+  // After a sleep until input: the real clock when the event came. The polls whose ticks ended
+  // before it pass at once, a tick each, as they would have passed awake; the event waits in
+  // the queue for the poll in whose tick it came.
+  int64_t slept_until_cycles_ = -1;
+  WaitStats stats_;
+  std::string stats_file_;
+  void NoteWake();
+  // Hands a stop request from the signal to the window's event queue, which it wakes.
+  std::thread stop_waker_;
+  std::atomic<bool> closing_{false};
 
   struct ReplayState {
     ReplayState(const Recording& r, Clock::time_point start) : recording(r), player(recording), pace(start) {}

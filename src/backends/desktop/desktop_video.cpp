@@ -292,6 +292,7 @@ void DesktopMachine::Present() {
   if (message) DrawWindowMessage(rect);
   const auto before = Clock::now();
   SDL_RenderPresent(v.renderer);
+  ++stats_.presents;
   const auto after = Clock::now();
   const double waited_ms = std::chrono::duration<double, std::milli>(after - before).count();
   v.present_wait_ms = 0.8 * v.present_wait_ms + 0.2 * waited_ms;

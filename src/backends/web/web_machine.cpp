@@ -79,17 +79,19 @@ void WebMachine::SleepUntil(int64_t cycles) {
 void WebMachine::IdlePoll() {
   // The game polls because it waits for the player: nothing it sees changes before an event,
   // or, when it reads the clock between its polls, before the next clock tick. So the page
-  // sleeps until then (or, with a changed picture to show, until the next display frame);
-  // a timer wakes it now and then all the same.
+  // sleeps until then (or, with a changed picture to show, until the next display frame).
+  // While the game is busy a timer wakes it now and then all the same; while it waits for the
+  // player only, nothing but an event of the page does (no timer at all).
   Service();
-  double ms = kLongestIdleMs;
+  double ms = InputWantedNow().kind != InputWanted::Kind::Nothing ? -1 : kLongestIdleMs;
   if (clock_read_) {
     const int64_t now = Now();
     // A timer may fire a fraction of a millisecond early: this one comes just after the tick.
     ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
   }
   clock_read_ = false;
-  if (shown_.Waiting(*this)) ms = std::min(ms, 1000.0 / kFramesPerSecond);
+  if (shown_.Waiting(*this)) ms = ms < 0 ? 1000.0 / kFramesPerSecond : std::min(ms, 1000.0 / kFramesPerSecond);
+  if (ms < 0) return korvane_js_wait(-1);
   Yield(ms);
 }
 

@@ -251,14 +251,20 @@ class Player {
  public:
   Player(std::vector<std::string> args, int x) : game_(std::move(args)), x_(x) {}
 
-  // Everything up to BLUE's turn. Keys are sent again and again until the screen answers:
-  // the game reads them only at its own moments.
-  ::testing::AssertionResult ReachBluesTurn(std::function<bool(const GameShot&)> blue_turn) {
+  // The game's window, moved to its place.
+  ::testing::AssertionResult FindWindow() {
     if (!display_.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
     const auto w = game_.FindWindow();
     if (!w) return ::testing::AssertionFailure() << "no window titled KORVANE appeared";
     window_ = *w;
     display_.Move(window_, x_, 0);
+    return ::testing::AssertionSuccess();
+  }
+
+  // Everything up to BLUE's turn. Keys are sent again and again until the screen answers:
+  // the game reads them only at its own moments.
+  ::testing::AssertionResult ReachBluesTurn(std::function<bool(const GameShot&)> blue_turn) {
+    if (auto found = FindWindow(); !found) return found;
     // Keys only when the screen waits for them: the game keeps what comes early in its
     // keyboard buffer, and one too many could answer the next question.
     if (!Until(ShowsTheBoardChoice, "", 1s, 30s)) return ::testing::AssertionFailure() << "no board choice";
@@ -600,6 +606,48 @@ TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
   EXPECT_TRUE(mouse.get()) << "(mouse play)";
 }
 
+// The machine's own counts of presents, wakes and sleeps until input (KORVANE_WAIT_STATS).
+struct WaitCounts {
+  long long presents = -1, wakes = -1, deep_sleeps = -1;
+};
+
+WaitCounts ReadWaitCounts(const std::filesystem::path& file) {
+  WaitCounts c;
+  if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+    if (std::fscanf(f, "presents %lld wakes %lld deep_sleeps %lld", &c.presents, &c.wakes, &c.deep_sleeps) != 3) c = {};
+    std::fclose(f);
+  }
+  return c;
+}
+
+TEST(DesktopSmokeInner, TheBoardChoiceSleepsUntilAKeyAnswersIt) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  // At the board choice nothing changes with time: once the picture is on view and the sound
+  // card closed, the window sleeps until the player does something. Over a second and a half
+  // it presents nothing and hardly wakes; a key still answers.
+  const auto stats = std::filesystem::temp_directory_path() / ("korvane-wait-stats-" + std::to_string(getpid()));
+  std::filesystem::remove(stats);
+  setenv("KORVANE_WAIT_STATS", stats.c_str(), 1);
+  Player player({}, 0);
+  unsetenv("KORVANE_WAIT_STATS");
+  ASSERT_TRUE(player.FindWindow());
+  ASSERT_TRUE(player.Until(ShowsTheBoardChoice, "", 1s, 30s)) << "no board choice";
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (ReadWaitCounts(stats).deep_sleeps <= 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(100ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  const WaitCounts before = ReadWaitCounts(stats);
+  ASSERT_GT(before.deep_sleeps, 0) << "the window never slept until input at the board choice";
+  std::this_thread::sleep_for(1500ms);
+  const WaitCounts after = ReadWaitCounts(stats);
+  EXPECT_EQ(after.presents, before.presents);
+  EXPECT_LE(after.wakes - before.wakes, 3);
+  EXPECT_TRUE(player.Until(std::not_fn(ShowsTheBoardChoice), "3", 1s, 10s)) << "the board choice did not take 3";
+  EXPECT_GT(ReadWaitCounts(stats).presents, after.presents);
+  std::filesystem::remove(stats);
+}
+
 TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
   // Here the accelerated renderer is OpenGL drawn in software: a real one, all the same.
@@ -861,7 +909,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 14 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 15 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
