@@ -19,6 +19,7 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cwchar>
 #include <random>
@@ -328,6 +329,23 @@ StopRequests::~StopRequests() {
   g_second_ends = before_->second_ends;
   if (!before_->on_stop) ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
 }
+
+// The console's stop handler runs on a thread of its own: a semaphore wakes the window's waiter.
+struct SignalWake::Parts {
+  HANDLE semaphore = nullptr;
+};
+
+SignalWake::SignalWake() : parts_(std::make_unique<Parts>()) {
+  parts_->semaphore = ::CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr);
+}
+
+SignalWake::~SignalWake() {
+  if (parts_->semaphore) ::CloseHandle(parts_->semaphore);
+}
+
+void SignalWake::Give() noexcept { ::ReleaseSemaphore(parts_->semaphore, 1, nullptr); }
+
+void SignalWake::Take() noexcept { ::WaitForSingleObject(parts_->semaphore, INFINITE); }
 
 std::int64_t ProcessId() { return ::GetCurrentProcessId(); }
 
