@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "view/board_choice.h"
 #include "support/x_window.h"
 
 extern char** environ;
@@ -251,11 +252,7 @@ class Player {
   // Everything up to BLUE's turn. Keys are sent again and again until the screen answers:
   // the game reads them only at its own moments.
   ::testing::AssertionResult ReachBluesTurn(std::function<bool(const GameShot&)> blue_turn) {
-    if (!display_.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
-    const auto w = game_.FindWindow();
-    if (!w) return ::testing::AssertionFailure() << "no window titled KORVANE appeared";
-    window_ = *w;
-    display_.Move(window_, x_, 0);
+    if (auto opened = Open(); !opened) return opened;
     // Keys only when the screen waits for them: the game keeps what comes early in its
     // keyboard buffer, and one too many could answer the next question.
     if (!Until(ShowsTheBoardChoice, "", 1s, 30s)) return ::testing::AssertionFailure() << "no board choice";
@@ -269,6 +266,16 @@ class Player {
       return ::testing::AssertionFailure() << "the PRESS ANY KEY banner stayed";
     }
     if (!Until(blue_turn, "", 100ms, 40s)) return ::testing::AssertionFailure() << "BLUE's turn did not come";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The game's window found and put in its place.
+  ::testing::AssertionResult Open() {
+    if (!display_.Ready()) return ::testing::AssertionFailure() << "cannot reach the X server";
+    const auto w = game_.FindWindow();
+    if (!w) return ::testing::AssertionFailure() << "no window titled KORVANE appeared";
+    window_ = *w;
+    display_.Move(window_, x_, 0);
     return ::testing::AssertionSuccess();
   }
 
@@ -303,6 +310,12 @@ class Player {
 
   void Keys(const std::string& keys) {
     RunCommand("xdotool key --window " + std::to_string(window_) + " --delay 20 " + keys + " >/dev/null 2>&1");
+  }
+
+  // A left click at the window's point (x, y).
+  void Click(int x, int y) {
+    RunCommand("xdotool mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+               std::to_string(y) + " click 1 >/dev/null 2>&1");
   }
 
   // Closes the window as a player does and gives the exit code.
@@ -595,6 +608,30 @@ TEST(DesktopSmokeInner, StartsAGameAndPlacesAPiece) {
   auto mouse = std::async(std::launch::async, ShowThePointerInBluesTurn);
   EXPECT_TRUE(keyboard.get()) << "(keyboard play)";
   EXPECT_TRUE(mouse.get()) << "(mouse play)";
+}
+
+// At the board choice a click on a board's picture chooses it; a click beside the boards does
+// nothing. The 640 x 480 window shows the 350 lines of the picture 480/350 times as tall.
+TEST(DesktopSmokeInner, AClickOnABoardsPictureChoosesIt) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  for (const char* mouse : {"", "--no-mouse"}) {
+    SCOPED_TRACE(*mouse ? mouse : "mouse play");
+    std::vector<std::string> args;
+    if (*mouse) args.emplace_back(mouse);
+    Player p(args, 0);
+    ASSERT_TRUE(p.Open());
+    const auto on_window = [](int y) { return y * 480 / 350; };
+    ASSERT_TRUE(p.Until(ShowsTheBoardChoice, "", 1s, 30s)) << "no board choice";
+    p.Click(320, on_window(20));  // the heading, above the boards
+    ASSERT_FALSE(p.Until(std::not_fn(ShowsTheBoardChoice), "", 1s, 2s)) << "a click beside the boards chose one";
+    const ChoicePlate board3 = ChoicePlateOf(3);
+    p.Click((board3.x1 + board3.x2) / 2, on_window((board3.y1 + board3.y2) / 2));
+    EXPECT_TRUE(p.Until([](const GameShot& s) { return ShowsTheBoard(s) && ShowsTheKeyBanner(s); }, "", 1s, 30s))
+        << "a click on board 3's picture did not lay out a board";
+    const auto code = p.Close();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+  }
 }
 
 TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
