@@ -305,8 +305,9 @@
         if (k) buttons.push(padKey(kAnswers[ch] || ch, k[0], k[1], false));
       }
     } else if (wanted === "commands") {
-      for (const [ch, label] of kCommands) {
-        if (keys.includes(ch)) buttons.push(padKey(label, "Key" + ch, ch.toLowerCase(), true));
+      for (const command of kCommands) {
+        const ch = command[0];
+        if (keys.includes(ch)) buttons.push(padKey(command[1], "Key" + ch, ch.toLowerCase(), true));
       }
     } else if (wanted === "initials") {
       for (const ch of keys) {

@@ -624,7 +624,7 @@ TEST(DesktopSmokeInner, AClickOnABoardsPictureChoosesIt) {
     ASSERT_TRUE(p.Until(ShowsTheBoardChoice, "", 1s, 30s)) << "no board choice";
     p.Click(320, on_window(20));  // the heading, above the boards
     ASSERT_FALSE(p.Until(std::not_fn(ShowsTheBoardChoice), "", 1s, 2s)) << "a click beside the boards chose one";
-    const ChoicePlate board3 = ChoicePlateOf(3);
+    const korvane::ChoicePlate board3 = korvane::ChoicePlateOf(3);
     p.Click((board3.x1 + board3.x2) / 2, on_window((board3.y1 + board3.y2) / 2));
     EXPECT_TRUE(p.Until([](const GameShot& s) { return ShowsTheBoard(s) && ShowsTheKeyBanner(s); }, "", 1s, 30s))
         << "a click on board 3's picture did not lay out a board";
