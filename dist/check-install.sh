@@ -16,7 +16,7 @@ for f in bin/korvane share/korvane/KORVANE.OV{0,1,2,3} share/applications/$id.de
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 # Each PNG icon is drawn at its own size.
-for size in 16 32 48 64 128 256; do
+for size in 16 32 48 64 128 192 256 512; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
   if [ ! -s "$png" ]; then
     fail "no ${size}x${size} icon"

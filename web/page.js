@@ -487,6 +487,14 @@
   document.getElementById("volume").addEventListener("change", () => canvas.focus());
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 
+  // The worker that keeps the site for starts without the network (web/service_worker.js),
+  // registered after the first frame so that it takes nothing from the start.
+  if ("serviceWorker" in navigator) {
+    ready.then(() => navigator.serviceWorker.register("service_worker.js")).catch((err) => {
+      console.warn("korvane: the page is not kept for playing offline (" + describe(err) + ")");
+    });
+  }
+
   new ResizeObserver(fitCanvas).observe(canvas);
   window.addEventListener("resize", fitCanvas);
   applyVolume();

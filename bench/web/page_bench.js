@@ -1,6 +1,7 @@
 // Whole-page figures of the web page, in headless chromium: the size of what a visit
-// downloads (gzip), the time from the page's load to its first frame, the CPU of the
-// browser's processes while the game waits for a key, and the pacing of a minute of waits.
+// downloads (gzip), the time from the page's load to its first frame (from the network, and
+// from the service worker's cache with the network off), the CPU of the browser's processes
+// while the game waits for a key, and the pacing of a minute of waits.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -17,16 +18,89 @@ const pacingSeconds = Number(process.env.KORVANE_PACING_SECONDS || 60);
 function gz(file) { return zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length; }
 function kib(n) { return (n / 1024).toFixed(1) + " KiB"; }
 
-function serve(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+// A static server; with `validators` as web hosts are: Last-Modified, and 304 for an unchanged
+// file. Each answer goes into `server.answers`: the file and its status.
+function serve(dir, validators) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
+                  ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml" };
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://x").pathname;
     const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      server.answers.push({ file, status: 404 });
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(req.headers["if-modified-since"] || "");
+    const status = validators && since >= modified.getTime() ? 304 : 200;
+    server.answers.push({ file, status });
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream" };
+    if (validators) headers["Last-Modified"] = modified.toUTCString();
+    res.writeHead(status, headers);
+    if (status === 304) res.end();
+    else fs.createReadStream(file).pipe(res);
   });
+  server.answers = [];
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function siteFiles(dir, sub = "") {
+  const out = [];
+  for (const e of fs.readdirSync(path.join(dir, sub), { withFileTypes: true })) {
+    const name = sub ? sub + "/" + e.name : e.name;
+    if (e.isDirectory()) out.push(...siteFiles(dir, name));
+    else out.push(name);
+  }
+  return out.sort();
+}
+
+const kArgs = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+               "--disable-component-update", "--disable-sync"];
+if (process.getuid() === 0) kArgs.push("--no-sandbox");
+
+function openBrowser(profile, options) {
+  return chromium.launchPersistentContext(profile, { executablePath: process.env.KORVANE_CHROMIUM || "/usr/bin/chromium",
+                                                     headless: true, args: kArgs, viewport: { width: 1280, height: 800 },
+                                                     ...options });
+}
+
+// Five starts of the page, each its first frame's time after the page began to load.
+async function firstFrames(page, url, what) {
+  const firsts = [];
+  for (let i = 0; i < 5; ++i) {
+    await page.goto(url + "?nomouse");
+    await page.evaluate(() => korvane.ready);
+    firsts.push(await page.evaluate(() => korvane.firstFrameMs));
+  }
+  firsts.sort((a, b) => a - b);
+  console.log(`first frame ${what}: ${firsts.map((t) => t.toFixed(0)).join(", ")} ms after the page began to load (median ${firsts[2].toFixed(0)} ms)`);
+}
+
+// The first visit of a fresh browser, until the service worker keeps the site: what it
+// downloads (every file answered in full, as gzip would send it); then starts from the
+// cache with the server stopped.
+async function firstVisitAndOffline(siteDir) {
+  const server = await serve(path.resolve(siteDir), true);
+  const url = "http://127.0.0.1:" + server.address().port + "/";
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "korvane-bench-"));
+  const context = await openBrowser(profile, {});
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(url);
+  await page.evaluate(() => korvane.ready);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(1000);  // the browser's own look at the manifest and its icons
+  const full = server.answers.filter((a) => a.status === 200);
+  const revalidated = server.answers.filter((a) => a.status === 304).length;
+  const bytes = full.reduce((n, a) => n + gz(a.file), 0);
+  console.log(`first visit: ${server.answers.length} requests, ${full.length} answered in full (gzip ${kib(bytes)}), ` +
+              `${revalidated} revalidated unchanged (304), ${server.answers.length - full.length - revalidated} other`);
+  await new Promise((resolve) => { server.close(() => resolve()); server.closeAllConnections(); });
+  await context.setOffline(true);
+  await firstFrames(page, url, "with the network off, from the service worker's cache");
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
 }
 
 // CPU seconds used so far by each process under `root`, by kind (--type=renderer, gpu-process ...).
@@ -68,7 +142,7 @@ async function measureCpu(browserPid, what) {
 }
 
 async function main() {
-  const files = ["index.html", "korvane.css", "korvane.js", "korvane.wasm"];
+  const files = siteFiles(siteDir);
   let total = 0;
   for (const f of files) {
     const n = gz(path.join(siteDir, f));
@@ -79,14 +153,11 @@ async function main() {
   for (const f of fs.readdirSync(pictureDir)) pictures += gz(path.join(pictureDir, f));
   console.log(`size: the whole page gzip ${kib(total)} (the pictures inside korvane.wasm: gzip ${kib(pictures)} on their own)`);
 
-  const server = await serve(path.resolve(siteDir));
+  const server = await serve(path.resolve(siteDir), false);
   const url = "http://127.0.0.1:" + server.address().port + "/";
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "korvane-bench-"));
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync"];
-  if (process.getuid() === 0) args.push("--no-sandbox");
-  const context = await chromium.launchPersistentContext(profile, { executablePath: process.env.KORVANE_CHROMIUM || "/usr/bin/chromium",
-                                                                   headless: true, args, viewport: { width: 1280, height: 800 } });
+  // Without the service worker: every start from the network, as a first visit.
+  const context = await openBrowser(profile, { serviceWorkers: "block" });
   const browser = context.browser();
   const page = context.pages()[0] || await context.newPage();
   const pids = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).map(Number);
@@ -98,14 +169,7 @@ async function main() {
       if (cmd.includes(profile) && !cmd.includes("--type=")) browserPid = pid;
     } catch (e) { /* gone */ }
   }
-  const firsts = [];
-  for (let i = 0; i < 5; ++i) {
-    await page.goto(url + "?nomouse");
-    await page.evaluate(() => korvane.ready);
-    firsts.push(await page.evaluate(() => korvane.firstFrameMs));
-  }
-  firsts.sort((a, b) => a - b);
-  console.log(`first frame: ${firsts.map((t) => t.toFixed(0)).join(", ")} ms after the page began to load (median ${firsts[2].toFixed(0)} ms)`);
+  await firstFrames(page, url, "from the network");
 
   await page.goto(url);
   await page.evaluate(() => korvane.ready);
@@ -130,6 +194,7 @@ async function main() {
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
   void browser;
+  await firstVisitAndOffline(siteDir);
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });

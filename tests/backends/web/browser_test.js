@@ -1,11 +1,14 @@
 // The web page played in a real headless browser: the title, the board choice, the key banner,
 // BLUE's turn, a capture by keyboard and one by mouse read back from the canvas, the sound
 // switch heard, a saved game kept across a reload, a finished game's score board kept across
-// a reload and a browser restart, and leaving. The screens that do not depend on the time of
+// a reload and a browser restart, and leaving; then the page installed and offline: no
+// installability errors, a start and a game with the network off, and a new version of the
+// site taking the place of the old one whole. The screens that do not depend on the time of
 // day are compared pixel for pixel with the headless machine's shots of the same steps.
 //
 //   node browser_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR
 "use strict";
+const crypto = require("crypto");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
@@ -90,9 +93,12 @@ function headlessShots(name, script, files) {
 
 // ---- The page --------------------------------------------------------------------------------
 
-function serve(dir) {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+// Serves the site in `server.root`, on `port` (or any free one).
+function serve(dir, port = 0) {
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
+                  ".webmanifest": "application/manifest+json", ".png": "image/png", ".svg": "image/svg+xml" };
   const server = http.createServer((req, res) => {
+    const dir = server.root;
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
     const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
     if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
@@ -103,7 +109,70 @@ function serve(dir) {
     res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
     fs.createReadStream(file).pipe(res);
   });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+  server.root = dir;
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+}
+
+// The network switched off: the server stopped, its open connections cut.
+function stop(server) {
+  return new Promise((resolve) => {
+    server.close(() => resolve());
+    server.closeAllConnections();
+  });
+}
+
+const sha256 = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex");
+
+// Every file of a site but its service worker, by its name in the site, with its SHA-256.
+function siteFiles(dir) {
+  const out = {};
+  const walk = (sub) => {
+    for (const e of fs.readdirSync(path.join(dir, sub), { withFileTypes: true })) {
+      const name = sub ? sub + "/" + e.name : e.name;
+      if (e.isDirectory()) walk(name);
+      else if (name !== "service_worker.js") out[name] = sha256(fs.readFileSync(path.join(dir, name)));
+    }
+  };
+  walk("");
+  return out;
+}
+
+// What the page's origin keeps (each cache's entries with their SHA-256) and what the page is
+// answered for each of `names`.
+const kept = (page, names) => page.evaluate(async (names) => {
+  const hex = async (response) =>
+    Array.from(new Uint8Array(await crypto.subtle.digest("SHA-256", await response.arrayBuffer())),
+               (b) => b.toString(16).padStart(2, "0")).join("");
+  const cached = {};
+  for (const key of await caches.keys()) {
+    const cache = await caches.open(key);
+    cached[key] = {};
+    for (const request of await cache.keys()) {
+      cached[key][new URL(request.url).pathname.slice(1)] = await hex(await cache.match(request));
+    }
+  }
+  const answered = {};
+  for (const name of names) {
+    try {
+      const r = await fetch(name);
+      answered[name] = r.ok ? await hex(r) : "status " + r.status;
+    } catch (e) {
+      answered[name] = "no answer";
+    }
+  }
+  return { cached, answered, controlled: navigator.serviceWorker.controller !== null };
+}, names);
+
+const sameFiles = (a, b) => JSON.stringify(Object.entries(a).sort()) === JSON.stringify(Object.entries(b).sort());
+
+// Waits until `test` (run in the page, may be async) holds.
+async function waitInPage(page, test, timeout_ms) {
+  const end = Date.now() + timeout_ms;
+  for (;;) {
+    if (await page.evaluate(test)) return true;
+    if (Date.now() > end) return false;
+    await page.waitForTimeout(100);
+  }
 }
 
 // Debian's chromium, found on PATH.
@@ -483,6 +552,7 @@ async function main() {
   const log = [];
   let context = await openBrowser(userDataDir);
   let page = context.pages()[0] || await context.newPage();
+  let offline = null;
   pageLog(page, log);
   try {
     // ---- Mouse play: the screens, a capture by click, the sound switch, saving ----
@@ -628,9 +698,78 @@ async function main() {
     const said = noStoreLog.slice(before).filter((l) => l.includes("korvane"));
     check(said.length === 1 && said[0].includes("the game was not saved"),
           "without a store V ends in the game's failure path, one line in the console (" + JSON.stringify(said) + ")");
+    await context.close();
+
+    // ---- Installed and offline: a site of its own, on a port of its own ----
+    const site1 = siteFiles(path.resolve(siteDir));
+    const names = Object.keys(site1);
+    offline = await serve(path.resolve(siteDir));
+    const port = offline.address().port;
+    const offlineUrl = "http://127.0.0.1:" + port + "/";
+    fs.rmSync(path.join(workDir, "profile-offline"), { recursive: true, force: true });
+    context = await openBrowser(path.join(workDir, "profile-offline"));
+    page = context.pages()[0] || await context.newPage();
+    pageLog(page, log);
+    await page.goto(offlineUrl);
+    await page.evaluate(() => korvane.ready);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    let k = await kept(page, []);
+    const version1 = Object.keys(k.cached)[0];
+    check(Object.keys(k.cached).length === 1 && sameFiles(k.cached[version1], site1),
+          "after the first visit one cache (" + version1 + ") holds every file of the site as served");
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+    check(installabilityErrors.length === 0,
+          "Chromium reports no installability errors (" + JSON.stringify(installabilityErrors) + ")");
+
+    await stop(offline);
+    await context.setOffline(true);
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    await toBluesTurn(page, true, "with the network off");
+    k = await kept(page, names);
+    check(k.controlled && sameFiles(k.answered, site1), "with the network off every file of the site comes from the cache");
+
+    // A second version: one file changed, the worker written anew as the build writes it.
+    const siteDir2 = path.join(workDir, "site-2");
+    fs.rmSync(siteDir2, { recursive: true, force: true });
+    fs.cpSync(path.resolve(siteDir), siteDir2, { recursive: true });
+    fs.appendFileSync(path.join(siteDir2, "korvane.css"), "/* the second version */\n");
+    const source = path.join(__dirname, "..", "..", "..");
+    execFileSync("cmake", ["-DSITE=" + siteDir2, "-DWORKER=" + path.join(source, "web", "service_worker.js"),
+                           "-P", path.join(source, "src", "backends", "web", "site_worker.cmake")]);
+    const site2 = siteFiles(siteDir2);
+    offline = await serve(siteDir2, port);
+    await context.setOffline(false);
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    check(await waitInPage(page, async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return r && r.waiting !== null && r.waiting.state === "installed";
+    }, 30000), "the changed site's worker is installed beside the running one");
+    k = await kept(page, names);
+    check(sameFiles(k.answered, site1), "while the old version runs, every file still comes from the old version");
+
+    // The next start: the browser closed, so no page of the old version is open, and opened
+    // again.
+    await context.close();
+    context = await openBrowser(path.join(workDir, "profile-offline"));
+    page = context.pages()[0] || await context.newPage();
+    pageLog(page, log);
+    await stop(offline);
+    await context.setOffline(true);
+    await page.goto(offlineUrl);
+    await page.evaluate(() => korvane.ready);
+    k = await kept(page, names);
+    const versions = Object.keys(k.cached);
+    check(versions.length === 1 && versions[0] !== version1 && sameFiles(k.cached[versions[0]], site2),
+          "at the next start one cache (" + versions.join(", ") + ") holds every file of the new version, no old one");
+    check(k.controlled && sameFiles(k.answered, site2), "every file the new start is answered is the new version's");
+    await expectScreen(page, shots.choice, "the new version with the network off: the board choice", 20000);
   } finally {
     await context.close().catch(() => {});
     server.close();
+    if (offline && offline.listening) await stop(offline);
     const errors = log.filter((l) => l.startsWith("pageerror") || l.startsWith("error"));
     if (errors.length) console.log("page console:\n  " + errors.join("\n  "));
   }
