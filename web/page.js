@@ -409,8 +409,9 @@
     const chars = Array.from(e.key || "");
     const character = chars.length === 1 ? chars[0].codePointAt(0) : 0;
     const numLock = e.getModifierState ? e.getModifierState("NumLock") : false;
-    const used = Module._korvane_key(keyCode.ptr, character, e.shiftKey ? 1 : 0, ctrl ? 1 : 0, alt ? 1 : 0,
-                                     numLock ? 1 : 0);
+    // The game hears Ctrl as it is held and AltGr beside it, as the window tells them.
+    const used = Module._korvane_key(keyCode.ptr, character, e.shiftKey ? 1 : 0, e.ctrlKey ? 1 : 0, alt ? 1 : 0,
+                                     alt_gr ? 1 : 0, numLock ? 1 : 0);
     if (used) {
       if (!ctrl && !kBrowserKeys.has(e.code)) e.preventDefault();
       wakeGame();

@@ -1,202 +1,101 @@
 #include "backends/desktop/key_map.h"
 
-#include <array>
-
 namespace korvane {
 
-namespace {
-
-struct ExtendedKey {
-  SDL_Scancode scancode;
-  uint8_t plain, shift, ctrl, alt;
-};
-
-// Cursor, editing and function keys: character 0 and these scan codes.
-constexpr std::array<ExtendedKey, 22> kExtendedKeys = {{
-    {SDL_SCANCODE_UP, 72, 72, 141, 152},     {SDL_SCANCODE_DOWN, 80, 80, 145, 160},
-    {SDL_SCANCODE_LEFT, 75, 75, 115, 155},   {SDL_SCANCODE_RIGHT, 77, 77, 116, 157},
-    {SDL_SCANCODE_HOME, 71, 71, 119, 151},   {SDL_SCANCODE_END, 79, 79, 117, 159},
-    {SDL_SCANCODE_PAGEUP, 73, 73, 132, 153}, {SDL_SCANCODE_PAGEDOWN, 81, 81, 118, 161},
-    {SDL_SCANCODE_INSERT, 82, 82, 146, 162}, {SDL_SCANCODE_DELETE, 83, 83, 147, 163},
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},      {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},      {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},      {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},     {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},     {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139},  {SDL_SCANCODE_F12, 134, 136, 138, 140},
-}};
-
-struct KeypadKey {
-  SDL_Scancode scancode;
-  uint8_t scan;
-  char digit;   // with Num Lock
-  bool cursor;  // without Num Lock it is a cursor or editing key (else it gives nothing)
-};
-
-constexpr std::array<KeypadKey, 11> kKeypadDigits = {{
-    {SDL_SCANCODE_KP_7, 71, '7', true},  // Home
-    {SDL_SCANCODE_KP_8, 72, '8', true},  // up
-    {SDL_SCANCODE_KP_9, 73, '9', true},  // PgUp
-    {SDL_SCANCODE_KP_4, 75, '4', true},  // left
-    {SDL_SCANCODE_KP_5, 76, '5', false},
-    {SDL_SCANCODE_KP_6, 77, '6', true},       // right
-    {SDL_SCANCODE_KP_1, 79, '1', true},       // End
-    {SDL_SCANCODE_KP_2, 80, '2', true},       // down
-    {SDL_SCANCODE_KP_3, 81, '3', true},       // PgDn
-    {SDL_SCANCODE_KP_0, 82, '0', true},       // Ins
-    {SDL_SCANCODE_KP_PERIOD, 83, '.', true},  // Del
-}};
-
-struct PlainKey {
-  SDL_Scancode scancode;
-  uint8_t scan;
-};
-
-constexpr std::array<PlainKey, 48> kScanCodes = {{
-    {SDL_SCANCODE_ESCAPE, 1},
-    {SDL_SCANCODE_1, 2},
-    {SDL_SCANCODE_2, 3},
-    {SDL_SCANCODE_3, 4},
-    {SDL_SCANCODE_4, 5},
-    {SDL_SCANCODE_5, 6},
-    {SDL_SCANCODE_6, 7},
-    {SDL_SCANCODE_7, 8},
-    {SDL_SCANCODE_8, 9},
-    {SDL_SCANCODE_9, 10},
-    {SDL_SCANCODE_0, 11},
-    {SDL_SCANCODE_MINUS, 12},
-    {SDL_SCANCODE_EQUALS, 13},
-    {SDL_SCANCODE_BACKSPACE, 14},
-    {SDL_SCANCODE_TAB, 15},
-    {SDL_SCANCODE_Q, 16},
-    {SDL_SCANCODE_W, 17},
-    {SDL_SCANCODE_E, 18},
-    {SDL_SCANCODE_R, 19},
-    {SDL_SCANCODE_T, 20},
-    {SDL_SCANCODE_Y, 21},
-    {SDL_SCANCODE_U, 22},
-    {SDL_SCANCODE_I, 23},
-    {SDL_SCANCODE_O, 24},
-    {SDL_SCANCODE_P, 25},
-    {SDL_SCANCODE_LEFTBRACKET, 26},
-    {SDL_SCANCODE_RIGHTBRACKET, 27},
-    {SDL_SCANCODE_RETURN, 28},
-    {SDL_SCANCODE_A, 30},
-    {SDL_SCANCODE_S, 31},
-    {SDL_SCANCODE_D, 32},
-    {SDL_SCANCODE_F, 33},
-    {SDL_SCANCODE_G, 34},
-    {SDL_SCANCODE_H, 35},
-    {SDL_SCANCODE_J, 36},
-    {SDL_SCANCODE_K, 37},
-    {SDL_SCANCODE_L, 38},
-    {SDL_SCANCODE_SEMICOLON, 39},
-    {SDL_SCANCODE_APOSTROPHE, 40},
-    {SDL_SCANCODE_GRAVE, 41},
-    {SDL_SCANCODE_BACKSLASH, 43},
-    {SDL_SCANCODE_NONUSHASH, 43},
-    {SDL_SCANCODE_Z, 44},
-    {SDL_SCANCODE_X, 45},
-    {SDL_SCANCODE_C, 46},
-    {SDL_SCANCODE_V, 47},
-    {SDL_SCANCODE_B, 48},
-    {SDL_SCANCODE_N, 49},
-}};
-
-constexpr std::array<PlainKey, 6> kMoreScanCodes = {{
-    {SDL_SCANCODE_M, 50},
-    {SDL_SCANCODE_COMMA, 51},
-    {SDL_SCANCODE_PERIOD, 52},
-    {SDL_SCANCODE_SLASH, 53},
-    {SDL_SCANCODE_SPACE, 57},
-    {SDL_SCANCODE_NONUSBACKSLASH, 86},
-}};
-
-bool IsLetter(SDL_Scancode s) { return s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z; }
-bool IsDigitRow(SDL_Scancode s) { return s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0; }
-
-KeyTranslation Key(uint8_t character, uint8_t scan) { return {KeyTranslation::Route::Keystroke, {character, scan}}; }
-
-}  // namespace
-
-uint8_t PcScanCode(SDL_Scancode scancode) {
-  for (const auto& k : kScanCodes) {
-    if (k.scancode == scancode) return k.scan;
-  }
-  for (const auto& k : kMoreScanCodes) {
-    if (k.scancode == scancode) return k.scan;
-  }
-  for (const auto& k : kExtendedKeys) {
-    if (k.scancode == scancode) return k.plain;
-  }
-  for (const auto& k : kKeypadDigits) {
-    if (k.scancode == scancode) return k.scan;
-  }
+PcKey PcKeyOf(SDL_Scancode scancode) {
+  const int s = scancode;
+  if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return PcKeyAfter(PcKey::A, s - SDL_SCANCODE_A);
+  // The window counts the digits from 1 to 9 and then 0, as they stand on the keyboard.
+  if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return PcKeyAfter(PcKey::Digit1, s - SDL_SCANCODE_1);
+  if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return PcKeyAfter(PcKey::F1, s - SDL_SCANCODE_F1);
+  if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9) return PcKeyAfter(PcKey::Keypad1, s - SDL_SCANCODE_KP_1);
   switch (scancode) {
+    case SDL_SCANCODE_0:
+      return PcKey::Digit0;
+    case SDL_SCANCODE_KP_0:
+      return PcKey::Keypad0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return PcKey::KeypadPeriod;
     case SDL_SCANCODE_KP_ENTER:
-      return 28;
-    case SDL_SCANCODE_KP_MINUS:
-      return 74;
+      return PcKey::KeypadEnter;
     case SDL_SCANCODE_KP_PLUS:
-      return 78;
+      return PcKey::KeypadPlus;
+    case SDL_SCANCODE_KP_MINUS:
+      return PcKey::KeypadMinus;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return 55;
+      return PcKey::KeypadMultiply;
     case SDL_SCANCODE_KP_DIVIDE:
-      return 53;
+      return PcKey::KeypadDivide;
+    case SDL_SCANCODE_ESCAPE:
+      return PcKey::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return PcKey::Backspace;
+    case SDL_SCANCODE_TAB:
+      return PcKey::Tab;
+    case SDL_SCANCODE_RETURN:
+      return PcKey::Enter;
+    case SDL_SCANCODE_SPACE:
+      return PcKey::Space;
+    case SDL_SCANCODE_MINUS:
+      return PcKey::Minus;
+    case SDL_SCANCODE_EQUALS:
+      return PcKey::Equals;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return PcKey::LeftBracket;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return PcKey::RightBracket;
+    case SDL_SCANCODE_SEMICOLON:
+      return PcKey::Semicolon;
+    case SDL_SCANCODE_APOSTROPHE:
+      return PcKey::Apostrophe;
+    case SDL_SCANCODE_GRAVE:
+      return PcKey::Grave;
+    case SDL_SCANCODE_BACKSLASH:
+      return PcKey::Backslash;
+    case SDL_SCANCODE_NONUSHASH:
+      return PcKey::BesideEnter;
+    case SDL_SCANCODE_COMMA:
+      return PcKey::Comma;
+    case SDL_SCANCODE_PERIOD:
+      return PcKey::Period;
+    case SDL_SCANCODE_SLASH:
+      return PcKey::Slash;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+      return PcKey::BesideLeftShift;
+    case SDL_SCANCODE_UP:
+      return PcKey::Up;
+    case SDL_SCANCODE_DOWN:
+      return PcKey::Down;
+    case SDL_SCANCODE_LEFT:
+      return PcKey::Left;
+    case SDL_SCANCODE_RIGHT:
+      return PcKey::Right;
+    case SDL_SCANCODE_HOME:
+      return PcKey::Home;
+    case SDL_SCANCODE_END:
+      return PcKey::End;
+    case SDL_SCANCODE_PAGEUP:
+      return PcKey::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return PcKey::PageDown;
+    case SDL_SCANCODE_INSERT:
+      return PcKey::Insert;
+    case SDL_SCANCODE_DELETE:
+      return PcKey::Delete;
     default:
-      return 0;
+      return PcKey::None;
   }
 }
 
 KeyTranslation TranslateKeyDown(SDL_Scancode scancode, uint16_t modifiers) {
-  const bool shift = (modifiers & KMOD_SHIFT) != 0;
-  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-  // The right Alt is AltGr on many layouts and types characters; only the left one is Alt.
-  const bool alt = (modifiers & KMOD_LALT) != 0;
-  const bool num_lock = (modifiers & KMOD_NUM) != 0;
-
-  for (const auto& k : kExtendedKeys) {
-    if (k.scancode != scancode) continue;
-    return Key(0, alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain);
-  }
-  for (const auto& k : kKeypadDigits) {
-    if (k.scancode != scancode) continue;
-    // Shift turns the keypad the other way, as on the PC.
-    if (num_lock != shift) return Key(static_cast<uint8_t>(k.digit), k.scan);
-    if (!k.cursor) return {};
-    return Key(0, k.scan);
-  }
-  switch (scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return Key(13, 28);
-    case SDL_SCANCODE_ESCAPE:
-      return Key(27, 1);
-    case SDL_SCANCODE_BACKSPACE:
-      return Key(8, 14);
-    case SDL_SCANCODE_TAB:
-      return shift ? Key(0, 15) : Key(9, 15);
-    case SDL_SCANCODE_SPACE:
-      return Key(32, 57);
-    case SDL_SCANCODE_KP_MINUS:
-      return Key('-', 74);
-    case SDL_SCANCODE_KP_PLUS:
-      return Key('+', 78);
-    case SDL_SCANCODE_KP_MULTIPLY:
-      return Key('*', 55);
-    case SDL_SCANCODE_KP_DIVIDE:
-      return Key('/', 53);
-    default:
-      break;
-  }
-  const uint8_t scan = PcScanCode(scancode);
-  if (scan == 0) return {};
-  // Alt with a letter or digit gives the scan code alone; Ctrl with a letter its control code.
-  if (alt && (IsLetter(scancode) || IsDigitRow(scancode))) return Key(0, scan);
-  if (ctrl && !alt && !(modifiers & KMOD_RALT) && IsLetter(scancode)) {
-    return Key(static_cast<uint8_t>(scancode - SDL_SCANCODE_A + 1), scan);
-  }
-  return {KeyTranslation::Route::Text, {0, scan}};
+  return TranslatePcKey(PcKeyOf(scancode), {
+                                               .shift = (modifiers & KMOD_SHIFT) != 0,
+                                               .ctrl = (modifiers & KMOD_CTRL) != 0,
+                                               // Only the left Alt is Alt; the right one is AltGr.
+                                               .alt = (modifiers & KMOD_LALT) != 0,
+                                               .alt_gr = (modifiers & KMOD_RALT) != 0,
+                                               .num_lock = (modifiers & KMOD_NUM) != 0,
+                                           });
 }
 
 std::optional<uint8_t> UnicodeToCp437(char32_t c) {

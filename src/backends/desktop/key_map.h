@@ -1,6 +1,6 @@
-// The PC keyboard as the game knows it: each key press becomes the BIOS's pair of character
-// code and scan code. Characters come from the user's layout (the window's text events);
-// scan codes from the key's place on the keyboard.
+// The PC keyboard in the window: a key press names the PC key at its place, which gives the
+// BIOS's pair of character code and scan code (platform/pc_keys.h); the characters the user's
+// layout types come with the window's text events, in code page 437.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -11,22 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/pc_keys.h"
 
 namespace korvane {
 
-// What to do with a key press.
-struct KeyTranslation {
-  enum class Route {
-    Ignore,     // no keystroke (a modifier alone, a key the PC did not have)
-    Keystroke,  // `key` is the keystroke; any text the press also makes is not typed again
-    Text,       // the character comes with the text the layout makes; `key.scan` goes with it
-  } route = Route::Ignore;
-  Keystroke key;
-};
+// What to do with a key press: the PC keyboard's answer (platform/pc_keys.h).
+using KeyTranslation = PcKeyPress;
 
-// The PC scan code of a key's place (0 for keys the PC keyboard did not have).
-uint8_t PcScanCode(SDL_Scancode scancode);
+// The PC keyboard's key at a window key's place (None for keys the PC keyboard did not have).
+PcKey PcKeyOf(SDL_Scancode scancode);
 
 // Translates one key press with the modifiers held (SDL_Keymod bits, Num Lock included).
 KeyTranslation TranslateKeyDown(SDL_Scancode scancode, uint16_t modifiers);

@@ -1,121 +1,94 @@
 #include "backends/web/web_keys.h"
 
-#include <array>
-
 namespace korvane {
 
 namespace {
 
-struct ExtendedKey {
+struct NamedKey {
   std::string_view code;
-  uint8_t plain, shift, ctrl, alt;
+  PcKey key;
 };
 
-// Cursor, editing and function keys: character 0 and these scan codes.
-constexpr std::array<ExtendedKey, 22> kExtendedKeys = {{
-    {"ArrowUp", 72, 72, 141, 152},    {"ArrowDown", 80, 80, 145, 160}, {"ArrowLeft", 75, 75, 115, 155},
-    {"ArrowRight", 77, 77, 116, 157}, {"Home", 71, 71, 119, 151},      {"End", 79, 79, 117, 159},
-    {"PageUp", 73, 73, 132, 153},     {"PageDown", 81, 81, 118, 161},  {"Insert", 82, 82, 146, 162},
-    {"Delete", 83, 83, 147, 163},     {"F1", 59, 84, 94, 104},         {"F2", 60, 85, 95, 105},
-    {"F3", 61, 86, 96, 106},          {"F4", 62, 87, 97, 107},         {"F5", 63, 88, 98, 108},
-    {"F6", 64, 89, 99, 109},          {"F7", 65, 90, 100, 110},        {"F8", 66, 91, 101, 111},
-    {"F9", 67, 92, 102, 112},         {"F10", 68, 93, 103, 113},       {"F11", 133, 135, 137, 139},
-    {"F12", 134, 136, 138, 140},
-}};
-
-struct KeypadKey {
-  std::string_view code;
-  uint8_t scan;
-  char digit;   // with Num Lock
-  bool cursor;  // without Num Lock it is a cursor or editing key (else it gives nothing)
+// The places whose names are not counted through (KeyA..KeyZ, Digit0..Digit9, F1..F12,
+// Numpad0..Numpad9).
+constexpr NamedKey kNamedKeys[] = {
+    {"NumpadDecimal", PcKey::KeypadPeriod},
+    {"NumpadEnter", PcKey::KeypadEnter},
+    {"NumpadAdd", PcKey::KeypadPlus},
+    {"NumpadSubtract", PcKey::KeypadMinus},
+    {"NumpadMultiply", PcKey::KeypadMultiply},
+    {"NumpadDivide", PcKey::KeypadDivide},
+    {"Escape", PcKey::Escape},
+    {"Backspace", PcKey::Backspace},
+    {"Tab", PcKey::Tab},
+    {"Enter", PcKey::Enter},
+    {"Space", PcKey::Space},
+    {"Minus", PcKey::Minus},
+    {"Equal", PcKey::Equals},
+    {"BracketLeft", PcKey::LeftBracket},
+    {"BracketRight", PcKey::RightBracket},
+    {"Semicolon", PcKey::Semicolon},
+    {"Quote", PcKey::Apostrophe},
+    {"Backquote", PcKey::Grave},
+    {"Backslash", PcKey::Backslash},
+    {"IntlHash", PcKey::BesideEnter},
+    {"Comma", PcKey::Comma},
+    {"Period", PcKey::Period},
+    {"Slash", PcKey::Slash},
+    {"IntlBackslash", PcKey::BesideLeftShift},
+    {"ArrowUp", PcKey::Up},
+    {"ArrowDown", PcKey::Down},
+    {"ArrowLeft", PcKey::Left},
+    {"ArrowRight", PcKey::Right},
+    {"Home", PcKey::Home},
+    {"End", PcKey::End},
+    {"PageUp", PcKey::PageUp},
+    {"PageDown", PcKey::PageDown},
+    {"Insert", PcKey::Insert},
+    {"Delete", PcKey::Delete},
 };
 
-constexpr std::array<KeypadKey, 11> kKeypadDigits = {{
-    {"Numpad7", 71, '7', true},
-    {"Numpad8", 72, '8', true},
-    {"Numpad9", 73, '9', true},
-    {"Numpad4", 75, '4', true},
-    {"Numpad5", 76, '5', false},
-    {"Numpad6", 77, '6', true},
-    {"Numpad1", 79, '1', true},
-    {"Numpad2", 80, '2', true},
-    {"Numpad3", 81, '3', true},
-    {"Numpad0", 82, '0', true},
-    {"NumpadDecimal", 83, '.', true},
-}};
-
-struct PlainKey {
-  std::string_view code;
-  uint8_t scan;
-};
-
-constexpr std::array<PlainKey, 54> kScanCodes = {{
-    {"Escape", 1},       {"Digit1", 2},        {"Digit2", 3},         {"Digit3", 4},       {"Digit4", 5},
-    {"Digit5", 6},       {"Digit6", 7},        {"Digit7", 8},         {"Digit8", 9},       {"Digit9", 10},
-    {"Digit0", 11},      {"Minus", 12},        {"Equal", 13},         {"Backspace", 14},   {"Tab", 15},
-    {"KeyQ", 16},        {"KeyW", 17},         {"KeyE", 18},          {"KeyR", 19},        {"KeyT", 20},
-    {"KeyY", 21},        {"KeyU", 22},         {"KeyI", 23},          {"KeyO", 24},        {"KeyP", 25},
-    {"BracketLeft", 26}, {"BracketRight", 27}, {"Enter", 28},         {"KeyA", 30},        {"KeyS", 31},
-    {"KeyD", 32},        {"KeyF", 33},         {"KeyG", 34},          {"KeyH", 35},        {"KeyJ", 36},
-    {"KeyK", 37},        {"KeyL", 38},         {"Semicolon", 39},     {"Quote", 40},       {"Backquote", 41},
-    {"Backslash", 43},   {"KeyZ", 44},         {"KeyX", 45},          {"KeyC", 46},        {"KeyV", 47},
-    {"KeyB", 48},        {"KeyN", 49},         {"KeyM", 50},          {"Comma", 51},       {"Period", 52},
-    {"Slash", 53},       {"Space", 57},        {"IntlBackslash", 86}, {"NumpadEnter", 28},
-}};
-
-bool IsLetter(std::string_view code) { return code.size() == 4 && code.substr(0, 3) == "Key"; }
-bool IsDigitRow(std::string_view code) { return code.size() == 6 && code.substr(0, 5) == "Digit"; }
-
-Keystroke Key(uint8_t character, uint8_t scan) { return {character, scan}; }
+// The number that ends `code` after `prefix`, if it is one from `low` to `high` written plainly.
+std::optional<int> NumberAfter(std::string_view code, std::string_view prefix, int low, int high) {
+  if (!code.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = code.substr(prefix.size());
+  if (digits.empty() || digits.size() > 2 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < low || n > high) return std::nullopt;
+  return n;
+}
 
 }  // namespace
 
-uint8_t WebScanCode(std::string_view code) {
-  for (const auto& k : kScanCodes) {
-    if (k.code == code) return k.scan;
+PcKey PcKeyOfCode(std::string_view code) {
+  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
+    return PcKeyAfter(PcKey::A, code[3] - 'A');
   }
-  for (const auto& k : kExtendedKeys) {
-    if (k.code == code) return k.plain;
+  if (const auto n = NumberAfter(code, "Digit", 0, 9)) return PcKeyAfter(PcKey::Digit0, *n);
+  if (const auto n = NumberAfter(code, "F", 1, 12)) return PcKeyAfter(PcKey::F1, *n - 1);
+  if (const auto n = NumberAfter(code, "Numpad", 0, 9)) return PcKeyAfter(PcKey::Keypad0, *n);
+  for (const auto& k : kNamedKeys) {
+    if (k.code == code) return k.key;
   }
-  for (const auto& k : kKeypadDigits) {
-    if (k.code == code) return k.scan;
-  }
-  if (code == "NumpadSubtract") return 74;
-  if (code == "NumpadAdd") return 78;
-  if (code == "NumpadMultiply") return 55;
-  if (code == "NumpadDivide") return 53;
-  return 0;
+  return PcKey::None;
 }
 
 std::optional<Keystroke> TranslateWebKey(std::string_view code, char32_t character, WebKeyModifiers modifiers) {
-  const bool shift = modifiers.shift, ctrl = modifiers.ctrl, alt = modifiers.alt;
-  for (const auto& k : kExtendedKeys) {
-    if (k.code != code) continue;
-    return Key(0, alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain);
+  const PcKeyPress press = TranslatePcKey(PcKeyOfCode(code), modifiers);
+  switch (press.route) {
+    case PcKeyPress::Route::Ignore:
+      return std::nullopt;
+    case PcKeyPress::Route::Keystroke:
+      return press.key;
+    case PcKeyPress::Route::Text:
+      break;
   }
-  for (const auto& k : kKeypadDigits) {
-    if (k.code != code) continue;
-    // Shift turns the keypad the other way, as on the PC.
-    if (modifiers.num_lock != shift) return Key(static_cast<uint8_t>(k.digit), k.scan);
-    if (!k.cursor) return std::nullopt;
-    return Key(0, k.scan);
-  }
-  if (code == "Enter" || code == "NumpadEnter") return Key(13, 28);
-  if (code == "Escape") return Key(27, 1);
-  if (code == "Backspace") return Key(8, 14);
-  if (code == "Tab") return shift ? Key(0, 15) : Key(9, 15);
-  if (code == "Space") return Key(32, 57);
-  if (code == "NumpadSubtract") return Key('-', 74);
-  if (code == "NumpadAdd") return Key('+', 78);
-  if (code == "NumpadMultiply") return Key('*', 55);
-  if (code == "NumpadDivide") return Key('/', 53);
-  const uint8_t scan = WebScanCode(code);
-  if (scan == 0) return std::nullopt;
-  // Alt with a letter or digit gives the scan code alone; Ctrl with a letter its control code.
-  if (alt && (IsLetter(code) || IsDigitRow(code))) return Key(0, scan);
-  if (ctrl && !alt && IsLetter(code)) return Key(static_cast<uint8_t>(code[3] - 'A' + 1), scan);
-  // Otherwise the character the layout makes, where the PC's character set has it.
-  if (character >= 32 && character < 127) return Key(static_cast<uint8_t>(character), scan);
+  // The character the layout makes, where the PC's character set has it.
+  if (character >= 32 && character < 127) return Keystroke{static_cast<uint8_t>(character), press.key.scan};
   return std::nullopt;
 }
 

@@ -58,9 +58,11 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int korvane_key(const char* code, int character, int shift, int ctrl, int alt, int num_lock) {
+EMSCRIPTEN_KEEPALIVE int korvane_key(const char* code, int character, int shift, int ctrl, int alt, int alt_gr,
+                                     int num_lock) {
   if (!machine) return 0;
-  return machine->Key(code, static_cast<char32_t>(character), {shift != 0, ctrl != 0, alt != 0, num_lock != 0}) ? 1 : 0;
+  const korvane::WebKeyModifiers modifiers{shift != 0, ctrl != 0, alt != 0, alt_gr != 0, num_lock != 0};
+  return machine->Key(code, static_cast<char32_t>(character), modifiers) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_pointer(int x, int y) {

@@ -66,6 +66,8 @@ TEST(KeyMap, PressesBecomeThePcsPairs) {
       {SDL_SCANCODE_1, KMOD_LSHIFT, R::Text, 0, 2},
       {SDL_SCANCODE_SLASH, KMOD_NONE, R::Text, 0, 53},
       {SDL_SCANCODE_Y, KMOD_RALT, R::Text, 0, 21},  // AltGr types characters
+      {SDL_SCANCODE_Q, KMOD_LCTRL | KMOD_RALT, R::Text, 0, 16},
+      {SDL_SCANCODE_NONUSHASH, KMOD_NONE, R::Text, 0, 43},  // beside Enter
       {SDL_SCANCODE_S, KMOD_LALT, R::Keystroke, 0, 31},
       {SDL_SCANCODE_C, KMOD_LCTRL, R::Keystroke, 3, 46},
       {SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, R::Ignore, 0, 0},

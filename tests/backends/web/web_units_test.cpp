@@ -55,6 +55,10 @@ TEST(WebKeys, KeyEventsBecomeThePcsKeystrokes) {
       // Alt with a letter: the scan code alone; Ctrl with a letter: its control code.
       {"KeyS", U's', {.alt = true}, 0, 31},
       {"KeyC", U'c', {.ctrl = true}, 3, 46},
+      // AltGr types the layout's characters, with Ctrl held too (AltGr is Ctrl+Alt on some systems).
+      {"KeyQ", U'@', {.ctrl = true, .alt_gr = true}, '@', 16},
+      {"IntlHash", U'#', {}, '#', 43},  // the key beside Enter
+      {"Backslash", U'#', {}, '#', 43},
       // Keys the PC did not have, and presses that make no character.
       {"ShiftLeft", 0, {.shift = true}, -1, -1},
       {"MetaLeft", 0, {}, -1, -1},
