@@ -284,7 +284,7 @@
     if (!running) return;
     if (!keyCode.ptr) keyCode.ptr = Module._malloc(keyCode.size);
     stringToUTF8(code, keyCode.ptr, keyCode.size);
-    if (Module._korvane_key(keyCode.ptr, character ? character.codePointAt(0) : 0, 0, 0, 0, 0)) wakeGame();
+    if (Module._korvane_key(keyCode.ptr, character ? character.codePointAt(0) : 0, 0, 0, 0, 0, 0)) wakeGame();
   }
 
   function padKey(label, code, character, wide) {

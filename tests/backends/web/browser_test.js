@@ -385,6 +385,14 @@ async function tapGame(page, x, y) {
   await page.touchscreen.tap(cx, cy);
 }
 
+// Whether square (c, r) shows the mark of a possible move: its cyan ring.
+function markedSquare(p, c, r) {
+  for (let y = kRowY(r) + 1; y < kRowY(r) + 23; ++y) {
+    for (let x = kColumnX(c) + 1; x < kColumnX(c) + 33; ++x) if (p.colours[y * p.width + x] === 3) return true;
+  }
+  return false;
+}
+
 const squareMiddle = (c, r) => [kColumnX(c) + 17, kRowY(r) + 12];
 
 // Waits until the keys on the screen are exactly `names` (all of them shown, each at least 48
@@ -471,9 +479,9 @@ async function playOnAPhone(url) {
     await expectKeys(page, kCommandBar, "on a phone: BLUE's turn again");
     const marked = capturingMove(p);
     await tapButton(page, "POSSIBLE MOVES");
-    const marks = await waitForPicture(page, (q) => marked && cellOf(q, marked.c, marked.r) !== 15, 5000);
+    const marks = await waitForPicture(page, (q) => marked && markedSquare(q, marked.c, marked.r), 5000);
     check(marks.ok, "POSSIBLE MOVES from the command bar shows the marks on the squares BLUE may take");
-    await waitForPicture(page, (q) => marked && cellOf(q, marked.c, marked.r) === 15, 8000);
+    await waitForPicture(page, (q) => marked && !markedSquare(q, marked.c, marked.r), 8000);
 
     // Upright and on its side, as the player sees them.
     await page.screenshot({ path: path.join(workDir, "page-phone-portrait.png") });
@@ -493,7 +501,12 @@ async function playOnAPhone(url) {
     await page.setViewportSize(kPhone.viewport);
     await page.waitForTimeout(500);
 
-    // A game near its end, loaded: LOAD, then YES.
+    // A game is loaded only before BLUE's first move: a new game (NEW GAME, then YES), and in it
+    // a game near its end (LOAD, then YES).
+    await tapButton(page, "NEW GAME");
+    await expectKeys(page, ["YES", "NO"], "NEW GAME asks its question");
+    await tapButton(page, "YES");
+    await phoneToBluesTurn(page, "a new game on a phone");
     const colours = [];
     for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
     await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), " 3 \r\n" + colours.map((v) => " " + v + " ").join(""));
