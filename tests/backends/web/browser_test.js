@@ -518,7 +518,9 @@ async function playOnAPhone(url) {
     await tapGame(page, ...squareMiddle(16, 11));
     await page.waitForTimeout(300);
     await tapGame(page, ...squareMiddle(16, 11));
-    // The best game of board 3: the initials on the letter pad.
+    // The result, then the best game of board 3: the initials on the letter pad.
+    await expectKeys(page, ["TAP TO GO ON"], "the game's result", 60000);
+    await tapButton(page, "TAP TO GO ON");
     const letters = Array.from("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     await expectKeys(page, [...letters, "BACKSPACE", "ENTER"], "the initials", 60000);
     for (const letter of ["K", "O", "R"]) await tapButton(page, letter);
@@ -531,6 +533,9 @@ async function playOnAPhone(url) {
     const scr = await scoreFile();
     check(/\r\nKOR,176\r\n/.test(scr), "the initials tapped on the pad are board 3's best game on the score board");
 
+    // The score board with the initials, then the question of another game.
+    await expectKeys(page, ["TAP TO GO ON"], "the score board with the initials", 30000);
+    await tapButton(page, "TAP TO GO ON");
     // The next game: its score board from the command bar.
     const next = await expectKeys(page, ["YES", "NO"], "the game's end asks for another", 60000);
     if (next) {
