@@ -436,6 +436,14 @@ async function phoneToBluesTurn(page, what) {
   return r.picture;
 }
 
+// Where the picture and the keys are on the page, in CSS pixels, and how far the page scrolls.
+const pageLayout = (page) => page.evaluate(() => {
+  const r = document.getElementById("canvas").getBoundingClientRect();
+  const pad = document.getElementById("pad").getBoundingClientRect();
+  return { left: r.left, top: r.top, w: r.width, h: r.height, padTop: pad.top, padLeft: pad.left,
+           scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight };
+});
+
 async function playOnAPhone(url) {
   const context = await openBrowser(path.join(workDir, "profile-phone"), kPhone);
   await context.addInitScript(() => {
@@ -448,12 +456,7 @@ async function playOnAPhone(url) {
   try {
     await page.goto(url);
     await page.evaluate(() => korvane.ready);
-    const layout = await page.evaluate(() => {
-      const r = document.getElementById("canvas").getBoundingClientRect();
-      const pad = document.getElementById("pad").getBoundingClientRect();
-      return { left: r.left, top: r.top, w: r.width, h: r.height, padTop: pad.top,
-               scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight };
-    });
+    const layout = await pageLayout(page);
     check(layout.top === 0 && layout.left === 0 && layout.w === 412 && Math.abs(layout.h - 309) <= 1 &&
           layout.padTop >= layout.h && layout.scrollW <= 412 && layout.scrollH <= 915,
           "upright, the picture is across the whole width at the top and the keys below it (" +
@@ -487,12 +490,7 @@ async function playOnAPhone(url) {
     await page.screenshot({ path: path.join(workDir, "page-phone-portrait.png") });
     await page.setViewportSize({ width: 915, height: 412 });
     await page.waitForTimeout(500);
-    const side = await page.evaluate(() => {
-      const r = document.getElementById("canvas").getBoundingClientRect();
-      const pad = document.getElementById("pad").getBoundingClientRect();
-      return { left: r.left, top: r.top, w: r.width, h: r.height, padLeft: pad.left,
-               scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight };
-    });
+    const side = await pageLayout(page);
     check(side.top === 0 && side.left === 0 && side.h === 412 && Math.abs(side.w - 549) <= 1 &&
           side.padLeft >= side.w && side.scrollW <= 915 && side.scrollH <= 412,
           "on its side, the picture is at the full height and the keys beside it (" + JSON.stringify(side) + ")");
