@@ -249,6 +249,80 @@
     try { FS.syncfs(true, later); } catch (err) { later(err); }
   });
 
+  // ---- The keys on the screen ------------------------------------------------------------------
+  //
+  // On a touch screen the page offers the keys the game waits for, as buttons named in the
+  // game's own words; each sends its key as a key press does. On a desktop they stay hidden
+  // until the first touch.
+
+  const pad = document.getElementById("pad");
+  // InputWanted's kinds, in its order.
+  const kWanted = ["nothing", "keys", "commands", "initials", "any"];
+  // The command loop's keys as the command bar shows them.
+  const kCommands = [["P", "POSSIBLE MOVES"], ["B", "BEST MOVE"], ["U", "UNDO"], ["C", "SCORE BOARD"],
+                     ["N", "NEW GAME"], ["Q", "QUIT"], ["S", "SOUND"], ["V", "SAVE"], ["L", "LOAD"]];
+  const kAnswers = { Y: "YES", N: "NO" };
+  let wanted = "nothing";
+
+  function touchScreen() {
+    if (document.body.classList.contains("touch")) return;
+    document.body.classList.add("touch");
+    fitCanvas();
+  }
+  if (window.matchMedia && matchMedia("(hover: none) and (pointer: coarse)").matches) touchScreen();
+  window.addEventListener("pointerdown", (e) => { if (e.pointerType === "touch") touchScreen(); }, true);
+
+  // A key as the keyboard reports it: its place and the character it makes (0 for named keys).
+  function keyFor(ch) {
+    if (ch >= "A" && ch <= "Z") return ["Key" + ch, ch.toLowerCase()];
+    if (ch >= "0" && ch <= "9") return ["Digit" + ch, ch];
+    return null;
+  }
+
+  function sendKey(code, character) {
+    startAudio();
+    if (!running) return;
+    if (!keyCode.ptr) keyCode.ptr = Module._malloc(keyCode.size);
+    stringToUTF8(code, keyCode.ptr, keyCode.size);
+    if (Module._korvane_key(keyCode.ptr, character ? character.codePointAt(0) : 0, 0, 0, 0, 0, 0)) wakeGame();
+  }
+
+  function padKey(label, code, character, wide) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.textContent = label;
+    if (wide) b.className = "wide";
+    b.addEventListener("click", () => sendKey(code, character));
+    return b;
+  }
+
+  function inputWanted(kind, keys, squares, clicks) {
+    wanted = kWanted[kind] || "nothing";
+    const buttons = [];
+    if (wanted === "keys") {
+      for (const ch of keys) {
+        const k = keyFor(ch);
+        if (k) buttons.push(padKey(kAnswers[ch] || ch, k[0], k[1], false));
+      }
+    } else if (wanted === "commands") {
+      for (const command of kCommands) {
+        const ch = command[0];
+        if (keys.includes(ch)) buttons.push(padKey(command[1], "Key" + ch, ch.toLowerCase(), true));
+      }
+    } else if (wanted === "initials") {
+      for (const ch of keys) {
+        const k = keyFor(ch);
+        if (k) buttons.push(padKey(ch, k[0], k[1], false));
+      }
+      buttons.push(padKey("BACKSPACE", "Backspace", "", true));
+      buttons.push(padKey("ENTER", "Enter", "", true));
+    } else if (wanted === "any") {
+      buttons.push(padKey("TAP TO GO ON", "Space", " ", true));
+    }
+    pad.className = wanted;
+    pad.replaceChildren(...buttons);
+  }
+
   // ---- The game's side ------------------------------------------------------------------------
 
   const keyCode = { ptr: 0, size: 64 };
@@ -291,10 +365,12 @@
     },
     play,
     flushStore,
+    inputWanted,
     ended: (code) => {
       running = false;
       ended = true;
       screen.classList.add("keyboard");
+      pad.replaceChildren();
       document.getElementById("keys").hidden = true;
       const again = document.getElementById("again");
       again.hidden = false;
@@ -350,17 +426,34 @@
     return [Math.floor((e.clientX - r.left) * sx), Math.floor((e.clientY - r.top) * sy)];
   }
 
+  // A finger goes to the machine as a touch (a tap on the board only moves the pointer; a
+  // second tap on the same square clicks), the mouse as the mouse.
+  const kTouchDown = 0, kTouchMove = 1, kTouchUp = 2;
+  let finger = null;
   canvas.addEventListener("pointermove", (e) => {
     if (!running) return;
     const [x, y] = devicePoint(e);
-    Module._korvane_pointer(x, y);
+    if (e.pointerType === "touch") {
+      if (finger !== e.pointerId) return;
+      Module._korvane_touch(kTouchMove, x, y);
+    } else {
+      Module._korvane_pointer(x, y);
+    }
     wakeGame();
   });
   canvas.addEventListener("pointerdown", (e) => {
     startAudio();
     canvas.focus();
     if (!running) return;
-    // A touch is a left click.
+    if (e.pointerType === "touch") {
+      e.preventDefault();
+      if (finger !== null) return;  // one finger plays
+      finger = e.pointerId;
+      const [x, y] = devicePoint(e);
+      Module._korvane_touch(kTouchDown, x, y);
+      wakeGame();
+      return;
+    }
     const button = e.button === 0 ? 0 : e.button === 2 ? 1 : -1;
     if (button < 0) return;
     e.preventDefault();
@@ -368,6 +461,16 @@
     Module._korvane_button(button, x, y);
     wakeGame();
   });
+  const lift = (e) => {
+    if (e.pointerType !== "touch" || finger !== e.pointerId) return;
+    finger = null;
+    if (!running || e.type === "pointercancel") return;
+    const [x, y] = devicePoint(e);
+    Module._korvane_touch(kTouchUp, x, y);
+    wakeGame();
+  };
+  canvas.addEventListener("pointerup", lift);
+  canvas.addEventListener("pointercancel", lift);
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
   document.getElementById("mute").addEventListener("click", () => {
@@ -404,5 +507,6 @@
     picture,
     get firstFrameMs() { return firstFrameMs; },
     get ended() { return ended; },
+    get wanted() { return wanted; },
   };
 })();

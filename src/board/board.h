@@ -28,6 +28,10 @@ void DrawCell(Game& g, int column, int row, Picture picture);
 void ClearBoard(Game& g);
 // Column and row of the square under pixel (x, y), each 0 when none (strict inequalities).
 void SquareAtPixel(const Game& g, int x, int y, int16_t& column, int16_t& row);
+// The same on the board's grid as every game lays it out (for a machine that has no game at
+// hand: the page's taps).
+void SquareAtPixel(const BoardGeometry& geometry, int x, int y, int16_t& column, int16_t& row);
+const BoardGeometry& TheBoardGeometry();
 
 // The picture that shows a square colour (15, 1, 4, 2, 8), or false for any other colour.
 bool PictureForColour(int colour, Picture& picture);

@@ -25,6 +25,7 @@ constexpr BoardGeometry kBoardGeometry = MakeBoardGeometry();
 }  // namespace
 
 void BuildBoardGeometry(Game& g) { g.geometry = kBoardGeometry; }
+const BoardGeometry& TheBoardGeometry() { return kBoardGeometry; }
 
 void DrawCell(Game& g, int column, int row, Picture picture) {
   if (column < 1 || column > kBoardColumns || row < 1 || row > kBoardRows) return;
@@ -36,10 +37,14 @@ void ClearBoard(Game& g) {
 }
 
 void SquareAtPixel(const Game& g, int x, int y, int16_t& column, int16_t& row) {
+  SquareAtPixel(g.geometry, x, y, column, row);
+}
+
+void SquareAtPixel(const BoardGeometry& geometry, int x, int y, int16_t& column, int16_t& row) {
   column = 0;
   row = 0;
-  const auto& cx = g.geometry.ColumnX;
-  const auto& ry = g.geometry.RowY;
+  const auto& cx = geometry.ColumnX;
+  const auto& ry = geometry.RowY;
   for (int16_t c = 1; c <= 17; ++c) {
     if (cx[c] < x && x < cx[c + 1]) {
       column = c;

@@ -4,6 +4,7 @@
 
 #include "game/game_flow.h"
 #include "platform/machine.h"
+#include "view/board_choice.h"
 #include "view/pictures.h"
 #include "view/popup.h"
 #include "view/sounds.h"
@@ -40,7 +41,7 @@ void TitleSequence(Game& g) {
   m.LoadPicture("KORVANE.OV0", 0, 0);
   m.ShowPage(page0);
   m.FlushKeys();
-  const std::string digit = m.WaitKeyFrom("1234567");
+  const std::string digit = m.WaitKeyFrom(kBoardChoiceKeys);
   g.BoardNumber = static_cast<int16_t>(digit[0] - '0');
 
   // Back to the introduction, with the font the game plays with.

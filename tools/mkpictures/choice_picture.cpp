@@ -5,6 +5,7 @@
 
 #include "board/layout_table.h"
 #include "pictures.h"
+#include "view/board_choice.h"
 #include "tiles.h"
 
 namespace korvane::art {
@@ -12,7 +13,8 @@ namespace korvane::art {
 namespace {
 
 constexpr int kCellW = 9, kCellH = 7;  // one square of a small board
-constexpr int kMiniW = 16 * kCellW + 1, kMiniH = 11 * kCellH + 1;
+constexpr int kMiniW = kChoiceMiniW, kMiniH = kChoiceMiniH;
+static_assert(kMiniW == 16 * kCellW + 1 && kMiniH == 11 * kCellH + 1);
 
 // A fixed scatter of pieces, the same on every run, to show "somewhere at random".
 struct Scatter {
@@ -132,14 +134,9 @@ void PaintChoicePicture(Canvas& c) {
   c.ShadowText("CHOOSE A BOARD", 320 - 56, 10, 16, kBlue, kWhite);
   // Four boards above, three below, each on a plate with its key and what comes at random.
   for (int n = 1; n <= 7; ++n) {
-    const int row = n <= 4 ? 0 : 1;
-    const int slot = n <= 4 ? n - 1 : n - 5;
-    const int slots = row == 0 ? 4 : 3;
-    constexpr int pitch = 158;
-    const int left = 320 - (slots * pitch) / 2 + (pitch - kMiniW) / 2;
-    const int x = left + slot * pitch;
-    const int y = row == 0 ? 68 : 200;
-    c.Panel(x - 4, y - 30, x + kMiniW + 3, y + kMiniH + 19, kLightGrey, kWhite, kDarkGrey, 1);
+    const ChoicePlate plate = ChoicePlateOf(n);
+    const int x = plate.mini_x, y = plate.mini_y;
+    c.Panel(plate.x1, plate.y1, plate.x2, plate.y2, kLightGrey, kWhite, kDarkGrey, 1);
     c.Text("BOARD", x + kMiniW / 2 - 36, y - 20, 8, kBlack);
     KeyCap(c, x + kMiniW / 2 + 10, y - 26, static_cast<char>('0' + n));
     MiniBoard(c, x, y, n);

@@ -4,6 +4,7 @@
 #include "backends/desktop/desktop_machine.h"
 
 #include "backends/desktop/key_map.h"
+#include "view/board_choice.h"
 
 namespace korvane {
 
@@ -40,6 +41,15 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
       HandlePointer(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // At the board choice a click on a board's picture is its digit key.
+      if (event.button.button == SDL_BUTTON_LEFT && !replay_) {
+        const GamePoint at = WindowPointToGame(event.button.x, event.button.y);
+        const Keystroke key = ClickAsKey(InputWantedNow(), at.x, at.y);
+        if (key.character != 0) {
+          Keyboard().Push(key);
+          break;
+        }
+      }
       HandlePointer(event.button.x, event.button.y);
       if (Mouse().installed && !replay_) {
         if (event.button.button == SDL_BUTTON_LEFT) Mouse().OnPress(0);
@@ -127,14 +137,18 @@ void DesktopMachine::HandlePointer(int window_x, int window_y) {
     input_.warp_pending = false;
     if (window_x == input_.warp_x && window_y == input_.warp_y) return;
   }
+  const GamePoint g = WindowPointToGame(window_x, window_y);
+  Mouse().OnMove(g.x, g.y);
+}
+
+GamePoint DesktopMachine::WindowPointToGame(int window_x, int window_y) {
   // Window coordinates to pixels of the drawing (they differ on high-density screens).
   int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
   SDL_GetWindowSize(video_.window, &win_w, &win_h);
   SDL_GetRendererOutputSize(video_.renderer, &out_w, &out_h);
   const int px = win_w > 0 ? static_cast<int>(static_cast<int64_t>(window_x) * out_w / win_w) : window_x;
   const int py = win_h > 0 ? static_cast<int>(static_cast<int64_t>(window_y) * out_h / win_h) : window_y;
-  const GamePoint g = WindowToGame(px, py, CurrentPictureRect());
-  Mouse().OnMove(g.x, g.y);
+  return WindowToGame(px, py, CurrentPictureRect());
 }
 
 void DesktopMachine::OnMouseWarped() {

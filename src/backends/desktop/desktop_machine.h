@@ -231,6 +231,7 @@ class DesktopMachine : public Machine {
   void HandleKeyDown(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void HandlePointer(int window_x, int window_y);
+  GamePoint WindowPointToGame(int window_x, int window_y);  // the game pixel under a window point
 
   // ---- The sound card (desktop_audio.cpp) ----
   // Opens the sound card the first time it is wanted: after the first picture is on view, or

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "backends/present/screen_picture.h"
+#include "board/board.h"
+#include "state/board_order.h"
+#include "view/board_choice.h"
 
 namespace korvane {
 
@@ -19,6 +22,9 @@ EM_JS(void, korvane_js_present,
       });
 EM_JS(void, korvane_js_play, (const float* samples, int count, double start_s, int continues, double now_s), {
   Module.korvanePage.play(samples, count, start_s, continues, now_s);
+});
+EM_JS(void, korvane_js_input_wanted, (int kind, const char* keys, int squares, int clicks), {
+  Module.korvanePage.inputWanted(kind, UTF8ToString(keys), squares !== 0, clicks !== 0);
 });
 EM_JS(double, korvane_js_time_of_day, (), {
   const d = new Date();
@@ -151,18 +157,75 @@ bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers 
   return true;
 }
 
-void WebMachine::Pointer(int canvas_x, int canvas_y) {
-  if (!Mouse().installed) return;
+GamePoint WebMachine::CanvasToGame(int canvas_x, int canvas_y) const {
   // The pointer lives on the graphics screen whatever is shown.
   const PixelRect rect = PictureRect(canvas_w_, canvas_h_, kScreenWidth, kScreenHeight, Aspect::FourThree);
-  const GamePoint g = WindowToGame(canvas_x, canvas_y, rect);
+  return WindowToGame(canvas_x, canvas_y, rect);
+}
+
+void WebMachine::Pointer(int canvas_x, int canvas_y) {
+  if (!Mouse().installed) return;
+  const GamePoint g = CanvasToGame(canvas_x, canvas_y);
   Mouse().OnMove(g.x, g.y);
 }
 
+bool WebMachine::ClickAsKeyPushed(int canvas_x, int canvas_y) {
+  const GamePoint g = CanvasToGame(canvas_x, canvas_y);
+  const Keystroke key = ClickAsKey(InputWantedNow(), g.x, g.y);
+  if (key.character == 0) return false;
+  Keyboard().Push(key);
+  return true;
+}
+
 void WebMachine::Button(int button, int canvas_x, int canvas_y) {
+  if (button == 0 && ClickAsKeyPushed(canvas_x, canvas_y)) return;
   if (!Mouse().installed) return;
   Pointer(canvas_x, canvas_y);
   if (button == 0 || button == 1) Mouse().OnPress(button);
+}
+
+int WebMachine::SquareUnder(int canvas_x, int canvas_y) const {
+  const GamePoint g = CanvasToGame(canvas_x, canvas_y);
+  int16_t column = 0, row = 0;
+  SquareAtPixel(TheBoardGeometry(), g.x, g.y, column, row);
+  if (column < 1 || column > kBoardColumns || row < 1 || row > kBoardRows) return 0;
+  return column * 32 + row;
+}
+
+void WebMachine::Touch(TouchPhase phase, int canvas_x, int canvas_y) {
+  const InputWanted& wanted = InputWantedNow();
+  const bool on_board = wanted.kind == InputWanted::Kind::Commands && wanted.clicks && Mouse().installed;
+  if (!on_board) {
+    touched_square_ = 0;
+    if (phase == TouchPhase::Down) Button(0, canvas_x, canvas_y);
+    return;
+  }
+  const int square = SquareUnder(canvas_x, canvas_y);
+  switch (phase) {
+    case TouchPhase::Down:
+      second_tap_ = square != 0 && square == touched_square_;
+      dragged_ = false;
+      down_square_ = square;
+      touched_square_ = square;
+      Pointer(canvas_x, canvas_y);
+      break;
+    case TouchPhase::Move:
+      if (square != down_square_) dragged_ = true;
+      touched_square_ = square;
+      Pointer(canvas_x, canvas_y);
+      break;
+    case TouchPhase::Up:
+      if (second_tap_ && !dragged_ && square == down_square_) {
+        Button(0, canvas_x, canvas_y);
+        touched_square_ = 0;
+      }
+      second_tap_ = false;
+      break;
+  }
+}
+
+void WebMachine::OnInputWanted(const InputWanted& what) {
+  korvane_js_input_wanted(static_cast<int>(what.kind), what.keys.c_str(), what.squares ? 1 : 0, what.clicks ? 1 : 0);
 }
 
 void WebMachine::Resize(int canvas_w, int canvas_h) {

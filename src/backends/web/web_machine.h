@@ -35,6 +35,11 @@ class WebMachine : public Machine {
   bool Key(std::string_view code, char32_t character, WebKeyModifiers modifiers);
   void Pointer(int canvas_x, int canvas_y);  // in the canvas's device pixels
   void Button(int button, int canvas_x, int canvas_y);
+  // A finger on the canvas. On the board at BLUE's turn in mouse play a first tap moves the
+  // pointer to the square tapped, a second tap on that square clicks it, and a drag moves
+  // the pointer along; a stray tap never places a piece. Anywhere else a touch is a click.
+  enum class TouchPhase { Down, Move, Up };
+  void Touch(TouchPhase phase, int canvas_x, int canvas_y);
   void Resize(int canvas_w, int canvas_h);
 
   // Draws the picture on the page now, changed or not.
@@ -49,12 +54,19 @@ class WebMachine : public Machine {
   void OnMouseWarped() override { shown_.Redraw(); }
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
+  void OnInputWanted(const InputWanted& what) override;
 
  private:
   const Palette& palette_;
   // The clock as the machine itself reads it (NowCycles is the game's reading).
   int64_t Now() const;
   PixelRect CurrentPictureRect() const;
+  GamePoint CanvasToGame(int canvas_x, int canvas_y) const;
+  // A click or tap that stands for a key where the game waits for one (a board's picture at
+  // the board choice): pushes the key.
+  bool ClickAsKeyPushed(int canvas_x, int canvas_y);
+  // The square under a canvas point as column * 32 + row; 0 off the board.
+  int SquareUnder(int canvas_x, int canvas_y) const;
   int64_t FrameIndex() const;
   // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
   void Yield(double ms);
@@ -70,6 +82,14 @@ class WebMachine : public Machine {
   std::vector<uint8_t> rgba_;
 
   ShownPicture shown_;  // what the last present showed
+
+  // The finger's play on the board: the square the pointer was put on by the last tap or drag,
+  // the square the finger went down on, whether it went down on the pointer's square and
+  // whether it has left that square since.
+  int touched_square_ = 0;
+  int down_square_ = 0;
+  bool second_tap_ = false;
+  bool dragged_ = false;
 
   WebSpeakerRenderer speaker_renderer_;
 };

@@ -73,6 +73,11 @@ EMSCRIPTEN_KEEPALIVE void korvane_button(int button, int x, int y) {
   if (machine) machine->Button(button, x, y);
 }
 
+// phase: 0 the finger goes down, 1 it moves, 2 it is lifted.
+EMSCRIPTEN_KEEPALIVE void korvane_touch(int phase, int x, int y) {
+  if (machine && phase >= 0 && phase <= 2) machine->Touch(static_cast<korvane::WebMachine::TouchPhase>(phase), x, y);
+}
+
 EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
   if (machine) machine->Resize(w, h);
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/png_writer.h"
+#include "view/board_choice.h"
 #include "support/x_window.h"
 
 extern char** environ;
@@ -312,6 +313,12 @@ class Player {
 
   void Keys(const std::string& keys) {
     RunCommand("xdotool key --window " + std::to_string(window_) + " --delay 20 " + keys + " >/dev/null 2>&1");
+  }
+
+  // A left click at the window's point (x, y).
+  void Click(int x, int y) {
+    RunCommand("xdotool mousemove --window " + std::to_string(window_) + " " + std::to_string(x) + " " +
+               std::to_string(y) + " click 1 >/dev/null 2>&1");
   }
 
   // Closes the window as a player does and gives the exit code.
@@ -648,6 +655,30 @@ TEST(DesktopSmokeInner, TheBoardChoiceSleepsUntilAKeyAnswersIt) {
   std::filesystem::remove(stats);
 }
 
+// At the board choice a click on a board's picture chooses it; a click beside the boards does
+// nothing. The 640 x 480 window shows the 350 lines of the picture 480/350 times as tall.
+TEST(DesktopSmokeInner, AClickOnABoardsPictureChoosesIt) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  for (const char* mouse : {"", "--no-mouse"}) {
+    SCOPED_TRACE(*mouse ? mouse : "mouse play");
+    std::vector<std::string> args;
+    if (*mouse) args.emplace_back(mouse);
+    Player p(args, 0);
+    ASSERT_TRUE(p.FindWindow());
+    const auto on_window = [](int y) { return y * 480 / 350; };
+    ASSERT_TRUE(p.Until(ShowsTheBoardChoice, "", 1s, 30s)) << "no board choice";
+    p.Click(320, on_window(20));  // the heading, above the boards
+    ASSERT_FALSE(p.Until(std::not_fn(ShowsTheBoardChoice), "", 1s, 2s)) << "a click beside the boards chose one";
+    const korvane::ChoicePlate board3 = korvane::ChoicePlateOf(3);
+    p.Click((board3.x1 + board3.x2) / 2, on_window((board3.y1 + board3.y2) / 2));
+    EXPECT_TRUE(p.Until([](const GameShot& s) { return ShowsTheBoard(s) && ShowsTheKeyBanner(s); }, "", 1s, 30s))
+        << "a click on board 3's picture did not lay out a board";
+    const auto code = p.Close();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+  }
+}
+
 TEST(DesktopSmokeInner, EveryRendererShowsTheSamePixels) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
   // Here the accelerated renderer is OpenGL drawn in software: a real one, all the same.
@@ -909,7 +940,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 15 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 16 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

@@ -190,12 +190,15 @@ function chromiumPath() {
 const kLaunchArgs = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                      "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"];
 
-async function openBrowser(userDataDir) {
+// A phone held upright, touch only: Chromium's Pixel 7.
+const kPhone = { viewport: { width: 412, height: 915 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+
+async function openBrowser(userDataDir, device) {
   const args = [...kLaunchArgs];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: chromiumPath(), headless: true, args,
-    viewport: { width: 1000, height: 700 },
+    ...(device || { viewport: { width: 1000, height: 700 } }),
   });
   // The test listens to the sound the page hands to the browser: every buffer it starts.
   await context.addInitScript(() => {
@@ -365,6 +368,192 @@ async function waitForCaptured(page, move, what, timeout_ms = 15000) {
 
 let shots = null;
 
+// ---- A phone: the game played by taps alone -----------------------------------------------------
+
+// The keys on the screen: a button's name, its size in CSS pixels.
+const padButtons = (page) => page.evaluate(() => Array.from(document.querySelectorAll("#pad button"), (b) => {
+  const r = b.getBoundingClientRect();
+  return { name: b.textContent, w: r.width, h: r.height, visible: r.width > 0 && r.height > 0 };
+}));
+
+async function tapButton(page, name) {
+  await page.getByRole("button", { name, exact: true }).tap({ timeout: 30000 });
+}
+
+async function tapGame(page, x, y) {
+  const [cx, cy] = await canvasPoint(page, x, y);
+  await page.touchscreen.tap(cx, cy);
+}
+
+// Whether square (c, r) shows the mark of a possible move: its cyan ring.
+function markedSquare(p, c, r) {
+  for (let y = kRowY(r) + 1; y < kRowY(r) + 23; ++y) {
+    for (let x = kColumnX(c) + 1; x < kColumnX(c) + 33; ++x) if (p.colours[y * p.width + x] === 3) return true;
+  }
+  return false;
+}
+
+const squareMiddle = (c, r) => [kColumnX(c) + 17, kRowY(r) + 12];
+
+// Waits until the keys on the screen are exactly `names` (all of them shown, each at least 48
+// x 48 CSS pixels).
+async function expectKeys(page, names, what, timeout_ms = 30000) {
+  const end = Date.now() + timeout_ms;
+  let keys = [];
+  for (;;) {
+    keys = await padButtons(page);
+    if (keys.length === names.length && keys.every((k, i) => k.name === names[i])) break;
+    if (Date.now() > end) break;
+    await page.waitForTimeout(50);
+  }
+  const same = keys.length === names.length && keys.every((k, i) => k.name === names[i]);
+  check(same, what + ": the keys on the screen are " + JSON.stringify(names) +
+        (same ? "" : " (shown: " + JSON.stringify(keys.map((k) => k.name)) + ")"));
+  if (same) {
+    check(keys.every((k) => k.visible && k.w >= 48 && k.h >= 48),
+          what + ": every key is at least 48 x 48 CSS pixels (" +
+          JSON.stringify(keys.map((k) => Math.round(k.w) + "x" + Math.round(k.h))) + ")");
+  }
+  return same;
+}
+
+const kCommandBar = ["POSSIBLE MOVES", "BEST MOVE", "UNDO", "SCORE BOARD", "NEW GAME", "QUIT", "SOUND", "SAVE",
+                     "LOAD"];
+
+async function phoneToBluesTurn(page, what) {
+  await expectScreen(page, shots.choice, what + ": the board choice", 20000);
+  await expectKeys(page, ["1", "2", "3", "4", "5", "6", "7"], what + ": at the board choice");
+  await page.waitForTimeout(400);
+  await tapGame(page, 320, 20);  // the heading, beside the boards
+  await page.waitForTimeout(300);
+  await tapGame(page, 398, 100);  // board 3's picture
+  await expectScreen(page, shots.banner, what + ": a tap on board 3's picture lays out board 3");
+  await expectKeys(page, ["TAP TO GO ON"], what + ": under the key banner");
+  await tapButton(page, "TAP TO GO ON");
+  const r = await waitForPicture(page, bluesTurnWithMouse, 60000);
+  check(r.ok, what + ": BLUE's turn comes");
+  await expectKeys(page, kCommandBar, what + ": the command bar at BLUE's turn");
+  return r.picture;
+}
+
+// Where the picture and the keys are on the page, in CSS pixels, and how far the page scrolls.
+const pageLayout = (page) => page.evaluate(() => {
+  const r = document.getElementById("canvas").getBoundingClientRect();
+  const pad = document.getElementById("pad").getBoundingClientRect();
+  return { left: r.left, top: r.top, w: r.width, h: r.height, padTop: pad.top, padLeft: pad.left,
+           scrollW: document.documentElement.scrollWidth, scrollH: document.documentElement.scrollHeight };
+});
+
+async function playOnAPhone(url) {
+  const context = await openBrowser(path.join(workDir, "profile-phone"), kPhone);
+  await context.addInitScript(() => {
+    window.__keysTyped = 0;
+    window.addEventListener("keydown", () => { ++window.__keysTyped; }, true);
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const log = [];
+  pageLog(page, log);
+  try {
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    const layout = await pageLayout(page);
+    check(layout.top === 0 && layout.left === 0 && layout.w === 412 && Math.abs(layout.h - 309) <= 1 &&
+          layout.padTop >= layout.h && layout.scrollW <= 412 && layout.scrollH <= 915,
+          "upright, the picture is across the whole width at the top and the keys below it (" +
+          JSON.stringify(layout) + ")");
+
+    let p = await phoneToBluesTurn(page, "on a phone");
+    const move = capturingMove(p);
+    if (check(move !== null, "on a phone: BLUE has a capturing move")) {
+      const before = board(p);
+      await tapGame(page, ...squareMiddle(move.c, move.r));
+      const [px, py] = squareMiddle(move.c, move.r);
+      const pointed = await waitForPicture(page, (q) => q.colours[(py + 8) * q.width + px + 2] === 15 &&
+                                                         q.colours[(py + 1) * q.width + px] === 0, 5000);
+      check(pointed.ok, "a first tap puts the pointer on the square tapped");
+      await page.waitForTimeout(800);
+      check(board(await picture(page)).every((v, i) => v === before[i]), "a first tap places no piece");
+      await watchForCapture(page, move);
+      await tapGame(page, ...squareMiddle(move.c, move.r));
+      await waitForCaptured(page, move, "a second tap on the same square");
+      await expectKeys(page, [], "while the computers play", 10000);
+    }
+    p = (await waitForPicture(page, bluesTurnWithMouse, 60000)).picture;
+    await expectKeys(page, kCommandBar, "on a phone: BLUE's turn again");
+    const marked = capturingMove(p);
+    await tapButton(page, "POSSIBLE MOVES");
+    const marks = await waitForPicture(page, (q) => marked && markedSquare(q, marked.c, marked.r), 5000);
+    check(marks.ok, "POSSIBLE MOVES from the command bar shows the marks on the squares BLUE may take");
+    await waitForPicture(page, (q) => marked && !markedSquare(q, marked.c, marked.r), 8000);
+
+    // Upright and on its side, as the player sees them.
+    await page.screenshot({ path: path.join(workDir, "page-phone-portrait.png") });
+    await page.setViewportSize({ width: 915, height: 412 });
+    await page.waitForTimeout(500);
+    const side = await pageLayout(page);
+    check(side.top === 0 && side.left === 0 && side.h === 412 && Math.abs(side.w - 549) <= 1 &&
+          side.padLeft >= side.w && side.scrollW <= 915 && side.scrollH <= 412,
+          "on its side, the picture is at the full height and the keys beside it (" + JSON.stringify(side) + ")");
+    await expectKeys(page, kCommandBar, "on its side");
+    await page.screenshot({ path: path.join(workDir, "page-phone-landscape.png") });
+    await page.setViewportSize(kPhone.viewport);
+    await page.waitForTimeout(500);
+
+    // A game is loaded only before BLUE's first move: a new game (NEW GAME, then YES), and in it
+    // a game near its end (LOAD, then YES).
+    await tapButton(page, "NEW GAME");
+    await expectKeys(page, ["YES", "NO"], "NEW GAME asks its question");
+    await tapButton(page, "YES");
+    await phoneToBluesTurn(page, "a new game on a phone");
+    const colours = [];
+    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), " 3 \r\n" + colours.map((v) => " " + v + " ").join(""));
+    await tapButton(page, "LOAD");
+    await expectKeys(page, ["YES", "NO"], "LOAD asks its question");
+    await tapButton(page, "YES");
+    await waitForPicture(page, (q) => cellOf(q, 15, 11) === 4 && cellOf(q, 1, 1) === 1, 10000);
+    await expectKeys(page, kCommandBar, "the loaded game");
+    await tapGame(page, ...squareMiddle(16, 11));
+    await page.waitForTimeout(300);
+    await tapGame(page, ...squareMiddle(16, 11));
+    // The result, then the best game of board 3: the initials on the letter pad.
+    await expectKeys(page, ["TAP TO GO ON"], "the game's result", 60000);
+    await tapButton(page, "TAP TO GO ON");
+    const letters = Array.from("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    await expectKeys(page, [...letters, "BACKSPACE", "ENTER"], "the initials", 60000);
+    for (const letter of ["K", "O", "R"]) await tapButton(page, letter);
+    const scoreFile = async () => page.evaluate(() => {
+      try { return new TextDecoder("latin1").decode(FS.readFile("/korvane/KORVANE.SCR")); } catch (e) { return ""; }
+    });
+    await page.waitForFunction(() => {
+      try { return /\r\nKOR,176\r\n/.test(new TextDecoder("latin1").decode(FS.readFile("/korvane/KORVANE.SCR"))); } catch (e) { return false; }
+    }, null, { timeout: 30000 }).catch(() => {});
+    const scr = await scoreFile();
+    check(/\r\nKOR,176\r\n/.test(scr), "the initials tapped on the pad are board 3's best game on the score board");
+
+    // The score board with the initials, then the question of another game.
+    await expectKeys(page, ["TAP TO GO ON"], "the score board with the initials", 30000);
+    await tapButton(page, "TAP TO GO ON");
+    // The next game: its score board from the command bar.
+    const next = await expectKeys(page, ["YES", "NO"], "the game's end asks for another", 60000);
+    if (next) {
+      await tapButton(page, "YES");
+      await phoneToBluesTurn(page, "the next game on a phone");
+      const scoreShot = headlessShots("phone-scores", [
+        "idle", "key 3", "idle", "key Space", "idle", "key C", "idle", "shot scores",
+      ].join("\n") + "\n", { "KORVANE.SCR": Buffer.from(scr, "latin1") })("scores");
+      await tapButton(page, "SCORE BOARD");
+      await expectScreen(page, scoreShot, "SCORE BOARD from the command bar: the score board");
+    }
+    check(await page.evaluate(() => window.__keysTyped) === 0, "on a phone not one key event was sent");
+    check(await page.evaluate(() => window.scrollX === 0 && window.scrollY === 0), "the taps never scroll the page");
+  } finally {
+    await context.close().catch(() => {});
+    const errors = log.filter((l) => l.startsWith("pageerror") || l.startsWith("error"));
+    if (errors.length) console.log("phone page console:\n  " + errors.join("\n  "));
+  }
+}
+
 async function main() {
   fs.mkdirSync(workDir, { recursive: true });
   const userDataDir = path.join(workDir, "profile");
@@ -503,6 +692,8 @@ async function main() {
     check(p.width === 640 && p.height === 400, "the page shows the text screen the program leaves");
     check(await page.isVisible("#again"), "a play-again link is shown");
     await context.close();
+
+    await playOnAPhone(url);
 
     // ---- A browser that keeps nothing for the page: a save fails as the game says ----
     context = await openBrowser(path.join(workDir, "profile-no-store"));
