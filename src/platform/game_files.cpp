@@ -215,7 +215,9 @@ std::atomic<std::uint64_t> g_replacements{0};
 
 // The process and count in a writer's temporary name of `name`, nothing for any other name.
 std::optional<std::pair<std::int64_t, std::uint64_t>> WriterOf(std::string_view name, std::string_view temp) {
-  const std::string prefix = "." + std::string(name) + ".";
+  std::string prefix = ".";  // appended apart, as above
+  prefix += name;
+  prefix += '.';
   if (temp.size() <= prefix.size() || temp.substr(0, prefix.size()) != prefix) return std::nullopt;
   const std::string_view rest = temp.substr(prefix.size());
   const auto dash = rest.find('-');
@@ -257,7 +259,14 @@ void ClearWritersLeftovers(const std::filesystem::path& dir, std::string_view na
 }  // namespace
 
 std::string GameFiles::WriterTemporaryName(std::string_view name, std::int64_t process, std::uint64_t count) {
-  return "." + std::string(name) + "." + std::to_string(process) + "-" + std::to_string(count);
+  // Appended piece by piece: GCC 12 misreads "." + std::string (-Wrestrict).
+  std::string temp = ".";
+  temp += name;
+  temp += '.';
+  temp += std::to_string(process);
+  temp += '-';
+  temp += std::to_string(count);
+  return temp;
 }
 
 bool GameFiles::ReplaceAtomically(std::string_view name, std::span<const uint8_t> bytes, std::string* error) const {

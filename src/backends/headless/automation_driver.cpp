@@ -42,7 +42,13 @@ std::string InputWantedLogLine(const InputWantedChange& change) {
     // A key without a printed form (Enter, a blank) is written as its character code.
     for (const char key : what.keys) {
       const auto c = static_cast<uint8_t>(key);
-      line += c > ' ' && c < 127 ? std::string(1, key) : "<" + std::to_string(c) + ">";
+      if (c > ' ' && c < 127) {
+        line += key;
+      } else {  // appended apart: GCC 12 misreads "<" + std::string (-Wrestrict)
+        line += '<';
+        line += std::to_string(c);
+        line += '>';
+      }
     }
   }
   if (what.squares) line += " squares";

@@ -40,9 +40,19 @@ bool StartedShape(std::string_view s) {
 
 std::string RecordingName::File() const {
   std::string file = started;
-  if (same_second > 1) file += "-" + std::to_string(same_second);
-  if (board > 0) file += std::string(kBoardPart) + std::to_string(board);
-  if (!result.empty()) file += "_" + result;
+  // Each piece appended apart: GCC 12 misreads "-" + std::string (-Wrestrict).
+  if (same_second > 1) {
+    file += '-';
+    file += std::to_string(same_second);
+  }
+  if (board > 0) {
+    file += kBoardPart;
+    file += std::to_string(board);
+  }
+  if (!result.empty()) {
+    file += '_';
+    file += result;
+  }
   file += kExtension;
   return file;
 }
