@@ -12,7 +12,7 @@
 #include "backends/replay/recording_file.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
-#include "support/special_files.h"
+#include "support/unplain_files.h"
 
 namespace korvane {
 namespace {

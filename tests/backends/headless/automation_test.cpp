@@ -18,7 +18,7 @@
 #include "backends/headless/headless_main.h"
 #include "platform/game_files.h"
 #include "platform/input_waits.h"
-#include "support/special_files.h"
+#include "support/unplain_files.h"
 
 namespace korvane {
 namespace {
