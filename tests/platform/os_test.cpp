@@ -14,23 +14,16 @@
 #include <string>
 #include <thread>
 
+#include "support/private_folder.h"
+
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class OsSeam : public ::testing::Test {
+class OsSeam : public PrivateFolderTest {
  protected:
-  void SetUp() override {
-    std::error_code ec;
-    const auto made = os::MakePrivateDirectory(os::TemporaryFolder(), "korvane-os-", ec);
-    ASSERT_TRUE(made) << ec.message();
-    dir_ = *made;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  OsSeam() : PrivateFolderTest("korvane-os-") {}
   void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   static std::string Contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,7 +40,6 @@ class OsSeam : public ::testing::Test {
     return file.IsOpen() && file.Write(Bytes(bytes), ec) && file.Flush(ec) && file.Close(ec) &&
            os::RenameOver(beside, path, ec);
   }
-  fs::path dir_;
 };
 
 TEST_F(OsSeam, TheDirectoryLockIsTakenOnlyWhenItsHolderLetsGo) {

@@ -12,6 +12,7 @@
 #include "backends/replay/recording_file.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
+#include "support/private_folder.h"
 #include "support/unplain_files.h"
 
 namespace korvane {
@@ -19,19 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OutsideFiles : public ::testing::Test {
+class OutsideFiles : public PrivateFolderTest {
  protected:
-  void SetUp() override {
-    std::error_code ec;
-    const auto made = os::MakePrivateDirectory(os::TemporaryFolder(), "korvane-outside-", ec);
-    ASSERT_TRUE(made) << ec.message();
-    dir_ = *made;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
+  OutsideFiles() : PrivateFolderTest("korvane-outside-") {}
 };
 
 TEST_F(OutsideFiles, EachKindRefusesSpecialFilesAtOnceSayingWhy) {
