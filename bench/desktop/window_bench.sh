@@ -39,7 +39,7 @@ done
 
 if [ -z "${KORVANE_BENCH_INNER:-}" ]; then
   exec env KORVANE_BENCH_INNER=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-    xvfb-run -a -s '-screen 0 1920x1080x24' "$0" "$build" "$pacing_seconds" "$sound_seconds" "$play_seconds" \
+    xvfb-run -a -s '-screen 0 1920x1080x24 -noreset' "$0" "$build" "$pacing_seconds" "$sound_seconds" "$play_seconds" \
     "$long_seconds"
 fi
 

@@ -15,7 +15,7 @@ work=$(mktemp -d /tmp/korvane-exactness-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 if [ -z "${KORVANE_EXACTNESS_INNER:-}" ]; then
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_EXACTNESS_INNER=1 SDL_AUDIODRIVER=dummy \
+  exec xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' env KORVANE_EXACTNESS_INNER=1 SDL_AUDIODRIVER=dummy \
     "$0" "$build"
 fi
 

@@ -935,8 +935,10 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
   if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int status = -1;
+  // -noreset: an X server resets when its last client leaves, and a window opened while it does
+  // is refused ("x11 not available"); between two cases no client is left.
   const std::string out =
-      RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
+      RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
