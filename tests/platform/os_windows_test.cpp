@@ -54,15 +54,27 @@ TEST_F(WindowsSeam, AGameDirectoryUnderANonAsciiUserFolderWorksThroughout) {
   DirectoryLock lock = files.LockDirectory(&error);
   ASSERT_TRUE(lock.Held()) << error;
   ASSERT_TRUE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("old\r\n"), &error)) << error;
-  ASSERT_TRUE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM", Bytes("new\r\n\x1A" "after"), &error)) << error;
+  ASSERT_TRUE(files.ReplaceAtomically("KORVANE.SCR", "KORVANE.TEM",
+                                      Bytes("new\r\n\x1A"
+                                            "after"),
+                                      &error))
+      << error;
   ASSERT_TRUE(files.ReplaceAtomically("korvane.conf", Bytes("speed 3\n"), &error)) << error;
-  ASSERT_TRUE(files.KeepAside("KORVANE.SCR", "KORVANE.SC1", Bytes("new\r\n\x1A" "after"), &error)) << error;
+  ASSERT_TRUE(files.KeepAside("KORVANE.SCR", "KORVANE.SC1",
+                              Bytes("new\r\n\x1A"
+                                    "after"),
+                              &error))
+      << error;
   // Binary all the way: no CR added, and a 0x1A byte ends nothing.
-  EXPECT_EQ(Contents(dir / "KORVANE.SCR"), "new\r\n\x1A" "after");
+  EXPECT_EQ(Contents(dir / "KORVANE.SCR"),
+            "new\r\n\x1A"
+            "after");
   EXPECT_EQ(Contents(dir / "korvane.conf"), "speed 3\n");
   const auto read = files.Read("KORVANE.SC1");
   ASSERT_TRUE(read);
-  EXPECT_EQ(std::string(read->begin(), read->end()), "new\r\n\x1A" "after");
+  EXPECT_EQ(std::string(read->begin(), read->end()),
+            "new\r\n\x1A"
+            "after");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());

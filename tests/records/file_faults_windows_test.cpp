@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "file_faults.h"
 #include "records/records.h"
 #include "records_scene.h"
 
@@ -41,18 +42,9 @@ class HeldOpen {
   HANDLE handle_;
 };
 
-// A score board of one counted game on board 1 (and none on the others), in the game's CR LF.
-const std::string kOldScores = [] {
-  std::string text = "JD,45\r\n3,2,1,0\r\n";
-  for (int board = 2; board <= 7; ++board) text += "---,0\r\n0,0,0,0\r\n";
-  return text;
-}();
-
 // BLUE has won on board 1: RecordResult counts it and SaveGame (after "Y") saves.
 void ResultAndSave(RecordsScene& s) {
-  s.g.BoardNumber = 1;
-  s.g.counts = {20, 5, 5};
-  s.g.result = GameResult::BlueWins;
+  BlueWinsBoardOne(s);
   s.Give("Y");
   RecordResult(s.g);
   SaveGame(s.g);

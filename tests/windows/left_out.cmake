@@ -13,7 +13,7 @@ set(korvane_linux_only_tests
   "platform/os_test.cpp: sigaction, unsetenv, symbolic links, the player's folders from XDG_* (Windows asks the known folders)"
   "tools/house_rules_test.cpp: popen, waitpid and a FIFO for the tool's input"
   "tools/pictures_test.cpp: starts the picture tool by std::system with Unix paths, which cmd.exe cannot start"
-  "records/file_faults_test.cpp: fork and kill at each step of a rewrite, flock, setrlimit, chmod, SIGTERM while the lock is awaited"
+  "records/file_faults_posix_test.cpp: fork and kill at each step of a rewrite, chmod, setrlimit, FIFOs, flock, SIGTERM"
 )
 
 # Takes the files named above out of a test program's list of sources.

@@ -7,7 +7,6 @@
 #include "backends/desktop/settings_table.h"
 #include "platform/game_files.h"
 #include "platform/os.h"
-#include "platform/path_text.h"
 
 namespace korvane {
 
@@ -210,22 +209,16 @@ LeftSave SaveLeftState(const std::filesystem::path& path, const LeftState& left,
   // The player's read-only mark says to keep the file as it is: a replace would lose it.
   if (old_text && (std::filesystem::status(target, ec).permissions() & std::filesystem::perms::owner_write) ==
                       std::filesystem::perms::none) {
-    if (error) *error = PathText(target) + " is read-only";
+    if (error) *error = target.string() + " is read-only";
     return LeftSave::Failed;
   }
   const std::filesystem::path dir = target.parent_path();
   std::filesystem::create_directories(dir, ec);
   if (ec) {
-    if (error) {
-      // Piece by piece: GCC 12's Release build misreads "..." + a temporary string (-Wrestrict).
-      *error = "cannot make ";
-      *error += PathText(dir);
-      *error += ": ";
-      *error += ec.message();
-    }
+    if (error) *error = "cannot make " + dir.string() + ": " + ec.message();
     return LeftSave::Failed;
   }
-  const std::string name = PathText(target.filename());
+  const std::string name = target.filename().string();
   const GameFiles files(dir);
   // Two windows may leave at once: each writes through a name of its own.
   return files.ReplaceAtomically(name, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error)
