@@ -1,12 +1,8 @@
 // The Windows side of the operating-system seam where Linux tests cannot reach it: a game
 // directory in a user folder whose name is not ASCII, a file held open elsewhere in the way of
 // a replace, and the player's folders taken from Windows' known folders, never the environment.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,8 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowsSeam : public PrivateFolderTest {
- protected:
+struct WindowsSeam : PrivateFolderTest {
   WindowsSeam() : PrivateFolderTest("korvane-windows-") {}
   static std::span<const uint8_t> Bytes(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};

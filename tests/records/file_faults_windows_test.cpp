@@ -2,12 +2,8 @@
 // open without letting it be renamed over (an editor, a backup tool): a short look is waited
 // out and the write goes through; a hold that lasts costs the new result and the save, never
 // the old files, and the game says so once for each.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <string>

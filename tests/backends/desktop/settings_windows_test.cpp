@@ -1,12 +1,8 @@
 // The settings file on Windows: the player's read-only mark (the file's attribute, all Windows
 // has of permissions) keeps the file as it is when the game leaves, and the message names it
 // in UTF-8 under a user folder whose name is not ASCII; without the mark it is written.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,13 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WindowsSettings : public PrivateFolderTest {
- protected:
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct WindowsSettings : PrivateFolderTest {
   WindowsSettings() : PrivateFolderTest("korvane-settings-") {}
-  static std::string Contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
 };
 
 TEST_F(WindowsSettings, AReadOnlyMarkKeepsTheFileAndTheMessageNamesItInUtf8) {
