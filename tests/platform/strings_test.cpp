@@ -92,7 +92,13 @@ TEST(NumberText, IntegersCarryASignPosition) {
   struct Case {
     long value;
     const char* text;
-  } cases[] = {{0, " 0"}, {7, " 7"}, {100, " 100"}, {-1, "-1"}, {-32768, "-32768"}, {LONG_MIN, "-9223372036854775808"}};
+  } cases[] = {{0, " 0"},
+               {7, " 7"},
+               {100, " 100"},
+               {-1, "-1"},
+               {-32768, "-32768"},
+               // A long is 64 bits on Linux, 32 on Windows.
+               {LONG_MIN, sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648"}};
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text);
   EXPECT_EQ(NumberText(static_cast<int16_t>(12)), " 12");
 }

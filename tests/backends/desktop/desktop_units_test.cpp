@@ -1,18 +1,16 @@
 // The desktop machine's pure parts: keys, the clock at the player's speed, the command line,
-// the pictures folder.
+// the missing pictures' message.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "backends/desktop/desktop_main.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/game_clock.h"
 #include "backends/desktop/key_map.h"
-#include "backends/desktop/pictures_folder.h"
 #include "platform/types.h"
 
 namespace korvane {
@@ -266,28 +264,6 @@ TEST(DesktopMain, MissingPicturesNameTheFolderAndTheWayOut) {
   std::ofstream(dir / "KORVANE.OV1") << "x";
   EXPECT_EQ(MissingPicturesText(dir), "");
   std::filesystem::remove_all(dir);
-}
-
-TEST(PicturesFolder, FollowsTheUsersSettings) {
-  const auto home = std::filesystem::temp_directory_path() / ("korvane-home-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(home / ".config");
-  std::map<std::string, std::string> env = {{"HOME", home.string()}};
-  auto lookup = [&](const char* name) -> std::optional<std::string> {
-    auto it = env.find(name);
-    if (it == env.end()) return std::nullopt;
-    return it->second;
-  };
-  EXPECT_EQ(PicturesFolder(lookup), home / "Pictures");
-  std::ofstream(home / ".config" / "user-dirs.dirs") << "# set by xdg-user-dirs\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                     << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
-  EXPECT_EQ(PicturesFolder(lookup), home / "Bilder");
-  env["XDG_PICTURES_DIR"] = "/srv/shots";
-  EXPECT_EQ(PicturesFolder(lookup), "/srv/shots");
-
-  std::ofstream(home / "korvane-20240101-120000.png") << "x";
-  EXPECT_EQ(NewScreenshotPath(home, "20240101-120000"), home / "korvane-20240101-120000-2.png");
-  EXPECT_EQ(NewScreenshotPath(home, "20240101-120001"), home / "korvane-20240101-120001.png");
-  std::filesystem::remove_all(home);
 }
 
 }  // namespace

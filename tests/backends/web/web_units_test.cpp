@@ -2,16 +2,15 @@
 // to the PC's keystrokes, and the speaker rendered into the chunks the page plays.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "backends/web/web_keys.h"
 #include "backends/web/web_sound.h"
 #include "platform/game_files.h"
+#include "platform/os.h"
 
 namespace korvane {
 namespace {
@@ -131,9 +130,10 @@ TEST(WebSpeaker, APauseAloneIsNotPlayed) {
 // The browser's store is written at the end of every replacement; when it cannot be, the
 // replacement fails with the store's reason, so the game takes its failure path.
 TEST(WebStore, EveryReplacementEndsWithTheStoreWritten) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-web-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-  const std::filesystem::path dir = pattern;
+  std::error_code made;
+  const auto folder = os::MakePrivateDirectory(os::TemporaryFolder(), "korvane-web-", made);
+  ASSERT_TRUE(folder) << made.message();
+  const std::filesystem::path dir = *folder;
   GameFiles files(dir);
   int flushes = 0;
   bool store_works = true;
