@@ -19,7 +19,7 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
     run.settings_path = SettingsPath(env);
     if (run.settings_path) {
       const SettingsFile file = LoadSettingsFile(*run.settings_path);
-      const std::string name = run.settings_path->string();
+      const std::string name = PathText(*run.settings_path);
       if (file.state == SettingsFile::State::Unreadable) {
         run.settings_unreadable = true;
         std::fprintf(err, "korvane: cannot read %s (%s); playing without it, and it is left as it is\n", name.c_str(),
