@@ -56,9 +56,15 @@ check "the Start menu has KORVANE" test -f "$start_menu"
 check "the installed programs list KORVANE $version" registered DisplayVersion "$version"
 check "the installed game starts and says its version" installed_game_says_its_version
 
-# The player's files, and one of the player's own beside the game.
+# The game brings its pictures into the player's game directory, which the player's files share.
 appdata=$(wine winepath -u "$(win cmd /c echo %APPDATA%)" 2>/dev/null)
 case "$appdata" in "$WINEPREFIX"/*) ;; *) echo "installer: no %APPDATA% in the prefix ($appdata)" >&2; exit 2 ;; esac
+pictures_brought() {
+  win 'C:\Program Files\KORVANE\korvane.exe' --recordings >/dev/null
+  local n
+  for n in 0 1 2 3; do cmp -s "$stage/pictures/KORVANE.OV$n" "$appdata/korvane/KORVANE.OV$n" || return 1; done
+}
+check "the installed game brings its pictures into %APPDATA%\\korvane" pictures_brought
 mkdir -p "$appdata/korvane"
 echo "the player's scores" >"$appdata/korvane/KORVANE.SCR"
 echo "a note of the player's" >"$program_dir/notes.txt"

@@ -47,7 +47,7 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) {
-    run.cannot_run = "cannot make the game directory " + dir->string() + ": " + ec.message();
+    run.cannot_run = "cannot make the game directory " + PathText(*dir) + ": " + ec.message();
     return run;
   }
   options.game_dir = *dir;
