@@ -401,12 +401,17 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void UseParentConsole() {
-  // A stream the starter gave us (a file, a pipe) has a handle already.
-  const auto missing = [](DWORD which) {
-    const HANDLE h = ::GetStdHandle(which);
-    return h == nullptr || h == INVALID_HANDLE_VALUE;
+  // A stream the starter gave us (a file, a pipe) reaches it already. A window program's
+  // stream reaches nothing when it has no handle, or one that names nothing (FILE_TYPE_UNKNOWN
+  // with an error).
+  const auto missing = [](std::FILE* stream) {
+    const int fd = ::_fileno(stream);
+    if (fd < 0) return true;
+    const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return true;
+    return ::GetFileType(h) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR;
   };
-  const bool out = missing(STD_OUTPUT_HANDLE), err = missing(STD_ERROR_HANDLE);
+  const bool out = missing(stdout), err = missing(stderr);
   if (!out && !err) return;
   if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from the desktop: no console
   if (out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
