@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The Windows program's window under Wine and a virtual X server (Xvfb), played as a player
 does with xdotool: the board choice is shown, the key 3 chooses board 3, a click on a square
-where BLUE captures places BLUE's piece there and turns the captured one (the window not in
-front before it: SDL on Windows drops that click unless told not to), and closing the window
-ends the program with exit code 0.
+where BLUE captures, once BLUE's turn waits for it, places BLUE's piece there and turns the
+captured one (one click, with the keyboard's focus moved away from the window first, as when
+the player was in another window), and closing the window ends the program with exit code 0.
 
     tests/windows/window.py [WINDOWS_BUILD_DIR] [--shots DIR]   (default: build-windows)
 
@@ -53,9 +53,20 @@ def key_banner(s):  # PRESS ANY KEY in the middle of the board
     return near(s.at(250, 190), BLUE) and near(s.at(300, 182), BLUE) and near(s.at(370, 195), BLUE)
 
 
-def blues_turn(s):  # BLUE's panel framed in yellow, the others not
+def pointer_at(s, x, y):
+    """The game's arrow pointer with its tip at game pixel (x, y): its black left edge and
+    white inside, where the board has neither."""
+    return all(near(s.at(x, y + r), 0) for r in range(1, 15)) and \
+        all(near(s.at(x + c, y + r), WHITE) for r in range(5, 10) for c in range(1, 4)) and \
+        not near(s.at(x - 1, y + 8), 0)
+
+
+def blues_turn(s):
+    """BLUE's turn waits for a click: BLUE's panel framed in yellow, the others not, and the
+    game's pointer where each turn puts it. (The frame alone also stands for a moment while
+    the game draws who begins.)"""
     return near(s.at(78, 20), YELLOW, 60) and near(s.at(211, 20), YELLOW, 60) and \
-        not near(s.at(248, 20), YELLOW, 60) and not near(s.at(418, 20), YELLOW, 60)
+        not near(s.at(248, 20), YELLOW, 60) and not near(s.at(418, 20), YELLOW, 60) and pointer_at(s, 300, 160)
 
 
 def square(s, column, row):
@@ -270,17 +281,16 @@ def main():
             keep("board.png", got)
             captures = blues_captures(got[0])
             placed = None
-            for (column, row), (tc, tr) in captures[:3]:
-                # The click that brings the window to the front places the piece too.
+            if captures:
+                (column, row), (tc, tr) = captures[0]
+                # One click, the focus elsewhere before it: that click places the piece too.
                 x.focus_elsewhere()
                 time.sleep(0.5)
                 x.click(window, *x.point(window, 43 + 34 * (column - 1) + 17, 58 + 24 * (row - 1) + 12))
                 placed = until(lambda s: square(s, column, row) == "blue" and square(s, tc, tr) == "blue", 10)
-                if placed:
-                    break
-            step(f"a click places BLUE's piece and turns the captured one ({len(captures)} squares to choose from)",
-                 placed is not None)
-            keep("placed.png", placed)
+            step(f"a click on square ({column}, {row}) places BLUE's piece and turns the captured one"
+                 if captures else "a square where BLUE captures is on the board", placed is not None)
+            keep("placed.png", placed or x.capture(window))  # what the window shows after the click
         x.close(window)
         try:
             code = game.wait(15)
