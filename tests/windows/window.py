@@ -256,12 +256,15 @@ def main():
 
     try:
         window = x.find_window(60, game)
-        if window is None and game.poll() is not None:
-            # On a busy machine Wine's desktop process at times finds no display ("no driver
-            # could be loaded") and the program gets no window: once more.
+        for _ in range(2):
+            if window is not None or game.poll() is None:
+                break
+            # On a busy machine Wine's desktop process at times fails to start ("no driver could
+            # be loaded") and the program gets no window: again, after a pause.
             said = game.stderr.read().decode(errors="replace").strip().splitlines()
-            print(f"window: the program ended before its window opened ({said[-1] if said else 'no word'}); "
-                  "once more", flush=True)
+            print(f"window: the program ended before its window opened on {display} ({said[-1] if said else 'no word'}); "
+                  "starting it again", flush=True)
+            time.sleep(5)
             game, started = start()
             window = x.find_window(60, game)
         if not step("the window titled KORVANE opens", window is not None):
