@@ -177,6 +177,16 @@ std::tm LocalTime(std::time_t t);
 // The program file that runs, as the system knows it; empty when it cannot tell.
 std::filesystem::path ProgramPath();
 
+// The program's command line as UTF-8, its own name first. `argc` and `argv` are main's; on
+// Windows the system's wide command line is read instead, as the C runtime's narrow one turns
+// letters outside the code page (a folder named "Ω") into others.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// A window program (built for the window on Windows, so with no console of its own) started
+// from a console writes its standard output and error there, as a console program does; a
+// stream already sent elsewhere (a file, a pipe) stays where it is. Nothing elsewhere.
+void UseParentConsole();
+
 // The value of an environment variable; nothing when it is not set.
 std::optional<std::string> Env(const char* name);
 // Sets `name` to `value` unless it is set already (the player's own choice stays).

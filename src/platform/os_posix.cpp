@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -250,6 +251,12 @@ std::filesystem::path ProgramPath() {
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path() : self;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + std::max(argc, 0));
+}
+
+void UseParentConsole() {}
 
 std::optional<std::string> Env(const char* name) {
   const char* value = ::getenv(name);

@@ -16,8 +16,10 @@
 #include <io.h>
 #include <knownfolders.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -386,6 +388,34 @@ std::filesystem::path ProgramPath() {
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (!wide) return std::vector<std::string>(argv, argv + std::max(argc, 0));
+  std::vector<std::string> args;
+  for (int i = 0; i < count; ++i) args.push_back(Utf8(wide[i]));
+  ::LocalFree(wide);
+  return args;
+}
+
+void UseParentConsole() {
+  // A stream the starter gave us (a file, a pipe) reaches it already. A window program's
+  // stream reaches nothing when it has no handle, or one that names nothing (FILE_TYPE_UNKNOWN
+  // with an error).
+  const auto missing = [](std::FILE* stream) {
+    const int fd = ::_fileno(stream);
+    if (fd < 0) return true;
+    const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (h == nullptr || h == INVALID_HANDLE_VALUE) return true;
+    return ::GetFileType(h) == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR;
+  };
+  const bool out = missing(stdout), err = missing(stderr);
+  if (!out && !err) return;
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;  // started from the desktop: no console
+  if (out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  if (err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
 std::optional<std::string> Env(const char* name) {

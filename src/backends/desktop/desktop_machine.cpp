@@ -97,6 +97,11 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "KORVANE");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KORVANE");
+#ifdef _WIN32
+  // SDL on Windows drops the click that brings the window to the front (X11 keeps it): a
+  // click on a square places the piece whether the window was in front or not.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#endif
   // Only a real display will do: without one SDL would fall back to drawing nowhere.
   if (!os::Env("SDL_VIDEODRIVER")) {
     const std::string drivers = DisplayVideoDrivers(os::Env).value_or("x11");

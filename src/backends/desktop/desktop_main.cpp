@@ -83,7 +83,7 @@ int ListKeptRecordings(const std::filesystem::path& game_dir) {
   const auto folder = game_dir / std::string(kRecordingsFolder);
   const auto kept = ListRecordings(folder);
   if (kept.empty()) {
-    std::printf("no recordings kept in %s\n", folder.c_str());
+    std::printf("no recordings kept in %s\n", PathText(folder).c_str());
     return 0;
   }
   std::printf("%-19s  %-5s  %-13s  %8s  %s\n", "STARTED", "BOARD", "RESULT", "LENGTH", "FILE");
@@ -112,7 +112,7 @@ int ReplayInWindow(DesktopOptions options, const Program& program) {
   std::error_code ec;
   if (!std::filesystem::exists(options.replay_file, ec)) {
     if (const auto kept = FindKeptRecording(options.game_dir / std::string(kRecordingsFolder),
-                                            options.replay_file.string())) {
+                                            PathText(options.replay_file))) {
       options.replay_file = *kept;
     }
   }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "backends/desktop/settings_table.h"
+#include "platform/path_text.h"
 #include "platform/strings.h"
 
 namespace korvane {
@@ -142,7 +143,7 @@ ParsedCommandLine ParseDesktopCommandLine(const std::vector<std::string>& args, 
         break;
       case SettingKind::Path:
         if (value.empty()) return fail("option " + name + " needs " + std::string(setting->needs));
-        work.options.*setting->path = value;
+        work.options.*setting->path = PathFromText(value);
         break;
       case SettingKind::Words:
       case SettingKind::Number: {

@@ -19,7 +19,7 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
     run.settings_path = SettingsPath(env);
     if (run.settings_path) {
       const SettingsFile file = LoadSettingsFile(*run.settings_path);
-      const std::string name = run.settings_path->string();
+      const std::string name = PathText(*run.settings_path);
       if (file.state == SettingsFile::State::Unreadable) {
         run.settings_unreadable = true;
         std::fprintf(err, "korvane: cannot read %s (%s); playing without it, and it is left as it is\n", name.c_str(),
@@ -47,7 +47,7 @@ DesktopRun PrepareDesktopRun(const std::vector<std::string>& args, const EnvLook
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) {
-    run.cannot_run = "cannot make the game directory " + dir->string() + ": " + ec.message();
+    run.cannot_run = "cannot make the game directory " + PathText(*dir) + ": " + ec.message();
     return run;
   }
   options.game_dir = *dir;

@@ -16,6 +16,7 @@
 #include "backends/replay/recorder.h"
 #include "backends/replay/recording_file.h"
 #include "platform/fonts.h"
+#include "platform/path_text.h"
 #include "platform/png_writer.h"
 #include "platform/strings.h"
 #include "platform/text_screen.h"
@@ -243,7 +244,7 @@ void CloseLog(const AutomationOptions& options, const char* name, std::ofstream&
   if (!out) {
     const auto path = options.out_dir / name;
     result.errors.push_back("cannot write " + path.string());
-    if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
+    if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", PathText(path).c_str());
   }
 }
 
@@ -295,7 +296,7 @@ void WriteGameFiles(const AutomationOptions& options, HeadlessMachine& machine, 
     out.close();
     if (!out) {
       result.errors.push_back("cannot write " + path.string());
-      if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", path.string().c_str());
+      if (options.print_status) std::fprintf(stderr, "korvane: cannot write %s\n", PathText(path).c_str());
     }
   }
 }

@@ -52,7 +52,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   std::string text;
   if (!cl.script_file.empty()) {
     std::string why;
-    auto script = ReadOutsideText(cl.script_file, LargestFile::kScript, why);
+    auto script = ReadOutsideText(PathFromText(cl.script_file), LargestFile::kScript, why);
     if (!script) {
       std::fprintf(stderr, "korvane: cannot read the script %s: %s\n", cl.script_file.c_str(), why.c_str());
       return 2;
@@ -61,7 +61,7 @@ int RunHeadless(int argc, char** argv, const Program& program) {
   }
   std::optional<Recording> recording;
   if (!cl.replay_file.empty()) {
-    LoadedRecording loaded = LoadRecording(cl.replay_file);
+    LoadedRecording loaded = LoadRecording(PathFromText(cl.replay_file));
     if (!loaded.recording) {
       std::fprintf(stderr, "korvane: %s\n", loaded.error.c_str());
       return 2;

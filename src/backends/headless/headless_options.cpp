@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backends/headless/automation_script.h"
+#include "platform/path_text.h"
 #include "platform/strings.h"
 #include "platform/types.h"
 
@@ -66,16 +67,16 @@ HeadlessCommandLine ParseHeadlessCommandLine(const std::vector<std::string>& arg
       if (!value(cl.replay_file)) return fail("--replay needs a recording");
     } else if (arg == "--record") {
       if (!value(v) || v.empty()) return fail("--record needs a file");
-      options.record_to = v;
+      options.record_to = PathFromText(v);
     } else if (arg == "--animation") {
       if (!value(v) || v.empty()) return fail("--animation needs a file");
-      options.animation = v;
+      options.animation = PathFromText(v);
     } else if (arg == "--dir") {
       if (!value(v)) return fail("--dir needs a directory");
-      options.game_dir = v;
+      options.game_dir = PathFromText(v);
     } else if (arg == "--out") {
       if (!value(v)) return fail("--out needs a directory");
-      options.out_dir = v;
+      options.out_dir = PathFromText(v);
       options.keep_replay_files = true;
     } else if (arg == "--clock") {
       if (!value(v) || !ReadClock(v, options.machine.start_time_of_day_seconds)) {

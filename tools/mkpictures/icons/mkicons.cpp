@@ -2,7 +2,8 @@
 // above, GREEN and BLUE below), as the board picture's tiles are drawn: a raised tile with a
 // bevel, a domed stud and a glint, in the EGA's colours. Each PNG size is drawn for itself,
 // on whole pixels, so that it is sharp; the SVG holds the same shapes for any size.
-//   mkicons DIR APP-ID SIZE...   writes DIR/SIZE/APP-ID.png for each SIZE and DIR/APP-ID.svg
+//   mkicons DIR APP-ID SIZE...   writes DIR/SIZE/APP-ID.png for each SIZE and DIR/APP-ID.svg, and
+//   DIR/APP-ID.ico (the Windows program's icon) of the sizes 16, 32, 48 and 256 among them
 #include <png.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/png_writer.h"
@@ -84,21 +87,22 @@ class Picture {
       }
     }
   }
-  bool WritePng(const std::filesystem::path& path) const {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"wb");  // a Windows path is wide
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-#endif
-    if (!f) return false;
+  // The picture as a PNG file's bytes, empty when libpng fails.
+  std::vector<uint8_t> Png() const {
+    std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
       png_destroy_write_struct(&png, &info);
-      std::fclose(f);
-      return false;
+      return {};
     }
-    png_init_io(png, f);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t n) {
+          auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+          out->insert(out->end(), data, data + n);
+        },
+        nullptr);
     png_set_IHDR(png, info, size_, size_, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -116,7 +120,7 @@ class Picture {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return bytes;
   }
 
  private:
@@ -198,6 +202,49 @@ void DrawIcon(Pen& pen, const Layout& l) {
   }
 }
 
+// Bytes into a file, made or emptied.
+bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !bytes.empty() && static_cast<bool>(out);
+}
+
+// The sizes a Windows icon file holds: the shell's small, large and extra large icons and the
+// jumbo one. Each is a PNG inside the .ico, as Windows reads them since Vista.
+constexpr int kWindowsIconSizes[] = {16, 32, 48, 256};
+
+// An .ico file of PNG images: the six-byte header, a sixteen-byte entry per image (its width
+// and height, 0 meaning 256; 32 bits a pixel; its length and where it starts), then the images.
+std::vector<uint8_t> IcoFile(const std::vector<std::pair<int, std::vector<uint8_t>>>& images) {
+  std::vector<uint8_t> out;
+  auto u16 = [&](unsigned v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  auto u32 = [&](std::size_t v) {
+    u16(static_cast<unsigned>(v & 0xffff));
+    u16(static_cast<unsigned>(v >> 16));
+  };
+  u16(0);  // reserved
+  u16(1);  // an icon, not a cursor
+  u16(static_cast<unsigned>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (const auto& [size, png] : images) {
+    out.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));
+    out.push_back(static_cast<uint8_t>(size >= 256 ? 0 : size));
+    out.push_back(0);  // no palette
+    out.push_back(0);  // reserved
+    u16(1);            // colour planes
+    u16(32);           // bits a pixel
+    u32(png.size());
+    u32(offset);
+    offset += png.size();
+  }
+  for (const auto& image : images) out.insert(out.end(), image.second.begin(), image.second.end());
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +254,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   const std::string id = argv[2];
+  std::vector<std::pair<int, std::vector<uint8_t>>> ico_images;
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
     if (size < 16 || size > 1024) {
@@ -218,8 +266,21 @@ int main(int argc, char** argv) {
     DrawIcon(pen, LayoutFor(size));
     std::filesystem::create_directories(dir / std::to_string(size));
     const auto path = dir / std::to_string(size) / (id + ".png");
-    if (!picture.WritePng(path)) {
+    const std::vector<uint8_t> png = picture.Png();
+    if (!WriteFile(path, png)) {
       std::fprintf(stderr, "mkicons: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
+    if (std::find(std::begin(kWindowsIconSizes), std::end(kWindowsIconSizes), size) != std::end(kWindowsIconSizes)) {
+      ico_images.emplace_back(size, png);
+    }
+  }
+  // The Windows program's icon: the same PNG images, smallest first.
+  if (!ico_images.empty()) {
+    std::sort(ico_images.begin(), ico_images.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto ico_path = dir / (id + ".ico");
+    if (!WriteFile(ico_path, IcoFile(ico_images))) {
+      std::fprintf(stderr, "mkicons: cannot write %s\n", ico_path.string().c_str());
       return 1;
     }
   }
