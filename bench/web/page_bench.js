@@ -4,7 +4,8 @@
 // browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
 // and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, the same
 // on a phone waiting for a tap (goal: at most 1%), key to changed frame (goal: under one
-// display frame), and the pacing of a minute of waits.
+// display frame), and the pacing of a minute of waits. KORVANE_BENCH_TRACE=1 adds what runs in
+// the renderer at the board choice and at BLUE's turn, from a DevTools trace.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -164,6 +165,39 @@ async function settled(page, wanted) {
   await page.waitForTimeout(1000);
 }
 
+// With KORVANE_BENCH_TRACE: what ran in the page's renderer over `secs` s, from a DevTools
+// trace (the tasks of each thread by where they were posted, timers and animation frames),
+// the most frequent first: what wakes the page when its figures are not as they should be.
+async function rendererTasks(page, what, secs = 10) {
+  if (!process.env.KORVANE_BENCH_TRACE) return;
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", (d) => events.push(...d.value));
+  const complete = new Promise((resolve) => cdp.on("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.start", { transferMode: "ReportEvents", traceConfig: {
+    includedCategories: ["toplevel", "devtools.timeline", "blink", "cc", "audio", "media"] } });
+  await page.waitForTimeout(secs * 1000);
+  await cdp.send("Tracing.end");
+  await complete;
+  await cdp.detach();
+  const threads = new Map(), renderers = new Set(), counts = new Map();
+  for (const e of events) {
+    if (e.ph !== "M") continue;
+    if (e.name === "thread_name") threads.set(e.pid + ":" + e.tid, e.args.name);
+    if (e.name === "process_name" && e.args.name === "Renderer") renderers.add(e.pid);
+  }
+  for (const e of events) {
+    if (!renderers.has(e.pid) || !["X", "B", "I", "i"].includes(e.ph)) continue;
+    const from = e.args && e.args.src_func ? " <" + e.args.src_file + ":" + e.args.src_func + ">" : "";
+    const key = (threads.get(e.pid + ":" + e.tid) || "thread " + e.tid) + ": " + e.name + from;
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  console.log(`the renderer's tasks while ${what} (${secs} s, a second):`);
+  for (const [key, n] of [...counts].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.log(`  ${(n / secs).toFixed(2).padStart(7)}  ${key}`);
+  }
+}
+
 // Key to changed frame in keyboard play, at BLUE's turn: an arrow key moves the cursor
 // square; from the key's event to the canvas drawn with it, and on to the browser's next
 // animation frame (in headless chromium that frame comes when its idle compositor wakes).
@@ -260,6 +294,7 @@ async function main() {
   await page.evaluate(() => korvane.ready);
   await settled(page, "keys");  // the board choice waits for a digit
   await measureCpu(browserPid, "the board choice waits for a digit");
+  await rendererTasks(page, "the board choice waits for a digit");
   await page.keyboard.press("3");
   await page.waitForTimeout(6000);
   await page.keyboard.press("Space");
@@ -271,6 +306,7 @@ async function main() {
   }, null, { timeout: 120000, polling: 200 });
   await settled(page, "commands");
   await measureCpu(browserPid, "BLUE's turn waits for a command (mouse play)");
+  await rendererTasks(page, "BLUE's turn waits for a command (mouse play)");
 
   // Keyboard play: BLUE's turn is where the picture has stood still for 4 s after the start.
   await page.goto(url + "?nomouse");
