@@ -131,10 +131,12 @@
     document.getElementById("volume").value = String(volume);
   }
 
-  // Browsers let a page sound only after the player's first key or click.
+  // Browsers let a page sound only after the player's first key or click. Once the context has
+  // run, a sound resumes it by itself: a key that sounds nothing leaves it at rest.
+  let audioRan = false;
   function startAudio() {
     if (audio) {
-      if (audio.state === "suspended") audio.resume();
+      if (audio.state === "suspended" && !audioRan) audio.resume().then(suspendWhenSilent).catch(() => {});
       return;
     }
     const Context = window.AudioContext || window.webkitAudioContext;
@@ -146,7 +148,9 @@
     }
     gain = audio.createGain();
     gain.connect(audio.destination);
+    audio.addEventListener("statechange", () => { if (audio.state === "running") audioRan = true; });
     applyVolume();
+    suspendWhenSilent();  // a new context runs at once, with nothing to sound yet
   }
 
   // While nothing sounds the audio context is suspended, so the browser's audio threads do
@@ -508,5 +512,6 @@
     get firstFrameMs() { return firstFrameMs; },
     get ended() { return ended; },
     get wanted() { return wanted; },
+    get sounding() { return audio !== null && audio.state === "running"; },
   };
 })();

@@ -2,8 +2,10 @@
 // downloads (gzip), the time from the page's load to its first frame (from the network, and
 // from the service worker's cache with the network off), the CPU and wake-ups a second of the
 // browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
-// and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, and the
-// pacing of a minute of waits.
+// and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, the same
+// on a phone waiting for a tap (goal: at most 1%), key to changed frame (goal: under one
+// display frame), and the pacing of a minute of waits. KORVANE_BENCH_TRACE=1 adds what runs in
+// the renderer at the board choice and at BLUE's turn, from a DevTools trace.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -156,6 +158,112 @@ async function measureCpu(browserPid, what) {
   console.log(`cpu while ${what} (${wall.toFixed(0)} s, % of one core): ${parts.join(", ")}`);
 }
 
+// Until the game waits for `wanted` (korvane.wanted) and the last sound has rested (the audio
+// context is suspended a moment after it), then a second for the last picture to go out.
+async function settled(page, wanted) {
+  await page.waitForFunction((w) => korvane.wanted === w && !korvane.sounding, wanted, { timeout: 120000, polling: 100 });
+  await page.waitForTimeout(1000);
+}
+
+// With KORVANE_BENCH_TRACE: what ran in the page's renderer over `secs` s, from a DevTools
+// trace (the tasks of each thread by where they were posted, timers and animation frames),
+// the most frequent first: what wakes the page when its figures are not as they should be.
+async function rendererTasks(page, what, secs = 10) {
+  if (!process.env.KORVANE_BENCH_TRACE) return;
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", (d) => events.push(...d.value));
+  const complete = new Promise((resolve) => cdp.on("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.start", { transferMode: "ReportEvents", traceConfig: {
+    includedCategories: ["toplevel", "devtools.timeline", "blink", "cc", "audio", "media"] } });
+  await page.waitForTimeout(secs * 1000);
+  await cdp.send("Tracing.end");
+  await complete;
+  await cdp.detach();
+  const threads = new Map(), renderers = new Set(), counts = new Map();
+  for (const e of events) {
+    if (e.ph !== "M") continue;
+    if (e.name === "thread_name") threads.set(e.pid + ":" + e.tid, e.args.name);
+    if (e.name === "process_name" && e.args.name === "Renderer") renderers.add(e.pid);
+  }
+  for (const e of events) {
+    if (!renderers.has(e.pid) || !["X", "B", "I", "i"].includes(e.ph)) continue;
+    const from = e.args && e.args.src_func ? " <" + e.args.src_file + ":" + e.args.src_func + ">" : "";
+    const key = (threads.get(e.pid + ":" + e.tid) || "thread " + e.tid) + ": " + e.name + from;
+    counts.set(key, (counts.get(key) || 0) + 1);
+  }
+  console.log(`the renderer's tasks while ${what} (${secs} s, a second):`);
+  for (const [key, n] of [...counts].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.log(`  ${(n / secs).toFixed(2).padStart(7)}  ${key}`);
+  }
+}
+
+// Key to changed frame in keyboard play, at BLUE's turn: an arrow key moves the cursor
+// square; from the key's event to the canvas drawn with it, and on to the browser's next
+// animation frame (in headless chromium that frame comes when its idle compositor wakes).
+async function keyToFrame(page) {
+  const drawn = [], framed = [];
+  for (let i = 0; i < 40; ++i) {
+    await page.evaluate(() => {
+      const p = Module.korvanePage, present = p.present;
+      let pressed = null;
+      window.__keyToFrame = new Promise((resolve) => {
+        const give_up = setTimeout(() => { p.present = present; resolve(null); }, 2000);
+        window.addEventListener("keydown", (e) => { pressed = e.timeStamp; }, { once: true, capture: true });
+        p.present = function (...a) {
+          present.apply(this, a);
+          if (pressed === null) return;
+          p.present = present;
+          const at = performance.now();
+          requestAnimationFrame(() => { clearTimeout(give_up); resolve([at - pressed, performance.now() - pressed]); });
+        };
+      });
+    });
+    await page.keyboard.press(i % 2 ? "ArrowLeft" : "ArrowRight");
+    const ms = await page.evaluate(() => window.__keyToFrame);
+    if (ms) { drawn.push(ms[0]); framed.push(ms[1]); }
+    await page.waitForTimeout(150);
+  }
+  if (drawn.length === 0) { console.log("key to changed frame: no frame changed"); return; }
+  const figures = (times) => {
+    times.sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(1);
+    return `median ${at(0.5)} ms, 90% ${at(0.9)} ms, worst ${times[times.length - 1].toFixed(1)} ms`;
+  };
+  console.log(`key to changed frame (${drawn.length} arrow keys at BLUE's turn, keyboard play; a display frame: 16.7 ms): ` +
+              `the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
+}
+
+// A phone (Chromium's Pixel 7, touch only) at the game's wait for any key: TAP TO GO ON.
+async function phoneTapWait(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "korvane-bench-"));
+  const context = await openBrowser(profile, { serviceWorkers: "block", viewport: { width: 412, height: 915 },
+                                              deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+  const page = context.pages()[0] || await context.newPage();
+  const browserPid = browserOf(profile);
+  await page.goto(url);
+  await page.evaluate(() => korvane.ready);
+  await settled(page, "keys");
+  await measureCpu(browserPid, "the board choice waits for a tap (phone)");
+  await page.tap("#pad button:has-text('3')");
+  await settled(page, "any");
+  await measureCpu(browserPid, "TAP TO GO ON waits for a tap (phone)");
+  await context.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// The browser process: the chromium whose cmdline names `profile` and has no --type.
+function browserOf(profile) {
+  let browserPid = 0;
+  for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      if (cmd.includes(profile) && !cmd.includes("--type=")) browserPid = Number(pid);
+    } catch (e) { /* gone */ }
+  }
+  return browserPid;
+}
+
 async function main() {
   const files = siteFiles(siteDir);
   let total = 0;
@@ -175,15 +283,7 @@ async function main() {
   const context = await openBrowser(profile, { serviceWorkers: "block" });
   const browser = context.browser();
   const page = context.pages()[0] || await context.newPage();
-  const pids = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).map(Number);
-  // The browser process: the chromium whose cmdline names our profile and has no --type.
-  let browserPid = 0;
-  for (const pid of pids) {
-    try {
-      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      if (cmd.includes(profile) && !cmd.includes("--type=")) browserPid = pid;
-    } catch (e) { /* gone */ }
-  }
+  const browserPid = browserOf(profile);
   await firstFrames(page, url, "from the network");
 
   // The measure of a page that costs nothing: a blank one, in the same browser.
@@ -192,8 +292,9 @@ async function main() {
   await measureCpu(browserPid, "a blank page stands (the measure of nothing)");
   await page.goto(url);
   await page.evaluate(() => korvane.ready);
-  await page.waitForTimeout(3000);  // the board choice waits for a digit
+  await settled(page, "keys");  // the board choice waits for a digit
   await measureCpu(browserPid, "the board choice waits for a digit");
+  await rendererTasks(page, "the board choice waits for a digit");
   await page.keyboard.press("3");
   await page.waitForTimeout(6000);
   await page.keyboard.press("Space");
@@ -203,13 +304,14 @@ async function main() {
     for (let y = 160; y <= 176; ++y) if (p[y * 640 + 300] !== 0) return false;
     return true;
   }, null, { timeout: 120000, polling: 200 });
-  await page.waitForTimeout(1000);
+  await settled(page, "commands");
   await measureCpu(browserPid, "BLUE's turn waits for a command (mouse play)");
+  await rendererTasks(page, "BLUE's turn waits for a command (mouse play)");
 
   // Keyboard play: BLUE's turn is where the picture has stood still for 4 s after the start.
   await page.goto(url + "?nomouse");
   await page.evaluate(() => korvane.ready);
-  await page.waitForTimeout(3000);
+  await settled(page, "keys");
   await page.keyboard.press("3");
   await page.waitForTimeout(6000);
   await page.keyboard.press("Space");
@@ -220,16 +322,18 @@ async function main() {
     still = now === last ? still + 1 : 0;
     last = now;
   }
-  await page.waitForTimeout(1000);
+  await settled(page, "commands");
   await measureCpu(browserPid, "BLUE's turn waits for a command (keyboard play)");
+  await keyToFrame(page);
 
   const pacing = new Promise((resolve) => page.on("console", (m) => { if (m.text().startsWith("pacing:")) resolve(m.text()); }));
   await page.goto(url + "?pacing=" + pacingSeconds);
   console.log(await Promise.race([pacing, new Promise((r) => setTimeout(() => r("pacing: no answer"), (pacingSeconds + 30) * 1000))]));
   await context.close();
-  server.close();
   fs.rmSync(profile, { recursive: true, force: true });
   void browser;
+  await phoneTapWait(url);
+  server.close();
   await firstVisitAndOffline(siteDir);
 }
 

@@ -602,6 +602,12 @@ async function main() {
     const heard = await page.evaluate(() => window.__heard.slice());
     check(audioRunning && heard.length === 1 && Math.abs(heard[0] - 264) <= 1,
           "switching it on clicks once, 0.1 tick long (heard: " + JSON.stringify(heard) + ")");
+    // The sound rests between sounds, and a key that sounds nothing does not wake it.
+    check(await waitInPage(page, () => !korvane.sounding, 10000), "a moment after the click the sound rests");
+    await page.keyboard.press("x");
+    await page.waitForTimeout(500);
+    check(await page.evaluate(() => !korvane.sounding && window.__heard.length === 1),
+          "a key that sounds nothing leaves the sound at rest");
 
     // V, Y: the game saved in the browser's store.
     p = await picture(page);
