@@ -366,6 +366,7 @@
     play,
     flushStore,
     inputWanted,
+    wake: wakeGame,
     ended: (code) => {
       running = false;
       ended = true;
