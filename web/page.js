@@ -367,6 +367,7 @@
     flushStore,
     inputWanted,
     wake: wakeGame,
+    startAudio,
     ended: (code) => {
       running = false;
       ended = true;

@@ -102,9 +102,11 @@
   const buttons = {};
 
   function steer(command, speed = 0) {
+    const page = Module.korvanePage;
+    if (page) page.startAudio();  // the browser lets the replay sound from the first control used
     if (typeof Module._korvane_replay_steer !== "function") return;
     Module._korvane_replay_steer(command, speed);
-    if (Module.korvanePage && Module.korvanePage.wake) Module.korvanePage.wake();
+    if (page) page.wake();
   }
 
   function backToPlaying() {

@@ -71,8 +71,8 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
 
 korvane::WebOptions PageOptions() {
   return {.mouse = korvane_js_mouse_wanted() != 0,
-          .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
-                                                       : korvane::PaletteChoice::Classic};
+          .palette =
+              korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast : korvane::PaletteChoice::Classic};
 }
 
 void FitCanvas(korvane::WebMachine& m) {

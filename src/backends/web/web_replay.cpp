@@ -148,8 +148,7 @@ void WebMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
     const auto now = Replay::Clock::now();
     const auto due = r.pace.TimeOfCycles(step->clock_after);
     if (now >= due) break;
-    double ms = r.pace.Stopped() ? -1
-                                 : std::ceil(std::chrono::duration<double, std::milli>(due - now).count());
+    double ms = r.pace.Stopped() ? -1 : std::ceil(std::chrono::duration<double, std::milli>(due - now).count());
     if (shown_.Waiting(*this)) {
       const double frame_ms = 1000.0 / kFramesPerSecond;
       ms = ms < 0 ? frame_ms : std::min(ms, frame_ms);
