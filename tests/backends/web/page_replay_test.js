@@ -1,8 +1,8 @@
 // A recording watched in the page, in a real headless browser: the whole game of board 3 in
 // the docs and a session recorded in the window replay there to the same checkpoints as on
-// the headless machine; pause holds the picture, 8x and the steering keys and buttons (PgDn,
-// End, Home) reach the checkpoints they name; a damaged file is refused before the game is
-// left, and the way back to playing starts the game.
+// the headless machine; pause holds the picture, 8x plays silent, and the steering keys and
+// buttons (PgDn, End, Home) reach the checkpoints they name; a damaged file is refused before
+// the game is left, and the way back to playing starts the game.
 //
 //   node page_replay_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR
 "use strict";
@@ -128,6 +128,8 @@ async function main() {
     await page.getByRole("button", { name: "8x", exact: true }).click();
     await waitForReplay(page, () => korvaneReplay.state.speed === 8 && korvaneReplay.overlay.startsWith("8x  "),
                         "8x: the overlay shows 8x", 5000);
+    // Faster than 1x and running on it is silent, as in the window (the game sounds all along).
+    await page.evaluate(() => { window.__heard.length = 0; });
     const end = nextOf(kinds, 1, "end");
     await page.keyboard.press("End");
     await waitForReplay(page, (e) => korvaneReplay.state.passed >= e || korvaneReplay.state.over,
@@ -136,6 +138,7 @@ async function main() {
     check(atEnd.passed === end && (atEnd.over || atEnd.speed === 8),
           "End stops at the game's end, checkpoint " + end + ", and goes on at 8x (" + JSON.stringify(atEnd) + ")");
     await waitForReplay(page, () => korvaneReplay.state.over, "the replay of " + game.name + " ends", 30000);
+    check((await page.evaluate(() => window.__heard.length)) === 0, "at 8x and running on nothing sounds");
     const over = await replayState(page);
     check(over.message === game.headless, "the page reports what the headless machine does: " + over.message);
     check(await page.evaluate(() => korvaneReplay.overlay) ===
