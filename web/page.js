@@ -370,6 +370,8 @@
     play,
     flushStore,
     inputWanted,
+    wake: wakeGame,
+    startAudio,
     ended: (code) => {
       running = false;
       ended = true;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "backends/desktop/desktop_options.h"
-#include "backends/desktop/game_clock.h"
+#include "backends/present/scaled_clock.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/present/picture_layout.h"
 #include "backends/present/sharp_scaler.h"

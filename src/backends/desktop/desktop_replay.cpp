@@ -2,8 +2,6 @@
 // 2, 4, 8 times faster; Space pauses), its input given at their ends, its checkpoints
 // compared; the window's own keys still work, the game's keyboard and mouse are not read.
 // PgDn, End and Home steer it; its state shows in an overlay of the window's own.
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,15 +12,7 @@ namespace korvane {
 
 namespace {
 constexpr auto kLongestReplaySleep = std::chrono::milliseconds(20);
-constexpr int kFastestReplay = 8;
 constexpr auto kReplayStateShown = std::chrono::seconds(2);
-// A run on with no such checkpoint left goes on to the recording's end.
-constexpr int kToTheEnd = INT_MAX;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 }  // namespace
 
 void DesktopMachine::PlayRecording(const Recording& recording) {
@@ -40,18 +30,13 @@ void DesktopMachine::RunReplayTo(int target) {
 void DesktopMachine::ShowReplayState() {
   ReplayState& r = *replay_;
   if (r.over) {
-    const std::string how = r.player.State() == RecordingPlayer::Status::Matched
-                                ? "REPLAY ENDED: MATCHED " + std::to_string(r.player.Passed()) + " CHECKPOINTS"
-                                : Upper(r.player.Message());
-    ShowWindowMessage(how + " - ESC LEAVES", Clock::duration::max());
+    ShowWindowMessage(ReplayEndText(r.player), Clock::duration::max());
     return;
   }
   if (r.steering.Running()) return;  // shown where it arrives
   const bool paused = r.pace.Stopped();
-  std::string text = paused ? "PAUSED" : std::to_string(r.Speed()) + "x";
-  text += "  ";
-  text += ReplayPlace(r.recording, r.player.Passed());
-  ShowWindowMessage(std::move(text), paused ? Clock::duration::max() : Clock::duration(kReplayStateShown));
+  ShowWindowMessage(ReplayStateText(r.recording, r.player.Passed(), paused, r.Speed()),
+                    paused ? Clock::duration::max() : Clock::duration(kReplayStateShown));
 }
 
 void DesktopMachine::SetReplayPace(int speed, bool paused) {
@@ -91,14 +76,13 @@ void DesktopMachine::HandleReplayKey(const SDL_KeyboardEvent& key) {
   if (k == SDLK_SPACE) {
     SetReplayPace(r.Speed(), !paused);
   } else if (k == SDLK_PLUS || k == SDLK_EQUALS || k == SDLK_KP_PLUS) {
-    SetReplayPace(std::min(r.Speed() * 2, kFastestReplay), paused);
+    SetReplayPace(ReplaySpeedStep(r.Speed(), 1), paused);
   } else if (k == SDLK_MINUS || k == SDLK_KP_MINUS) {
-    SetReplayPace(std::max(r.Speed() / 2, 1), paused);
+    SetReplayPace(ReplaySpeedStep(r.Speed(), -1), paused);
   } else if (k == SDLK_PAGEDOWN || k == SDLK_END) {
-    const auto target = SkipTarget(r.recording, r.player.Passed(),
-                                   k == SDLK_END ? ReplaySkip::NextGameEnd : ReplaySkip::NextBlueTurn);
-    r.steering.RunTo(target.value_or(kToTheEnd));
-    ShowWindowMessage(k == SDLK_END ? "TO THE NEXT GAME END" : "TO BLUE'S NEXT TURN", Clock::duration::max());
+    const ReplaySkip skip = k == SDLK_END ? ReplaySkip::NextGameEnd : ReplaySkip::NextBlueTurn;
+    r.steering.RunTo(SkipTarget(r.recording, r.player.Passed(), skip).value_or(kRunToTheEnd));
+    ShowWindowMessage(ReplaySkipText(skip), Clock::duration::max());
   } else if (k == SDLK_HOME) {
     r.home_pressed = true;
   }

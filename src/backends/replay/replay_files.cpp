@@ -3,7 +3,7 @@
 #include "platform/os.h"
 #include "platform/path_text.h"
 
-#include <fstream>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +11,14 @@ namespace korvane {
 
 namespace {
 
+// Written and read through the system's files and C streams, not the C++ library's streams
+// and file copies, which would make the page's build a quarter larger.
 bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  std::error_code ec;
+  std::FILE* out = os::OpenStreamForWriting(path, ec);
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
@@ -29,11 +32,13 @@ ReplayFiles::ReplayFiles(const std::filesystem::path& pictures_dir, const Record
     return;
   }
   dir_ = *made;
+  std::vector<uint8_t> picture;
+  std::string why;
   for (const std::string_view name : kPictureFileNames) {
-    const auto from = pictures_dir / std::string(name);
-    // A missing picture stays missing: the game says so, as it did when recorded.
-    if (std::filesystem::is_regular_file(from, ec)) {
-      std::filesystem::copy_file(from, dir_ / std::string(name), ec);
+    // A missing picture stays missing: the game says so, as it did when recorded (one it
+    // would not read, not a regular file or too large, it takes for missing too).
+    if (os::ReadPlainFile(pictures_dir / std::string(name), LargestFile::kPicture, picture, why)) {
+      WriteFile(dir_ / std::string(name), picture);
     }
   }
   for (const auto& file : start.files) {

@@ -1,5 +1,8 @@
 #include "backends/replay/replay_steering.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace korvane {
 
 namespace {
@@ -12,6 +15,11 @@ void EachCheckpoint(const Recording& recording, F f) {
     if (e.kind != RecordEntry::Kind::Check) continue;
     if (!f(++n, e)) return;
   }
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
 }
 
 }  // namespace
@@ -64,6 +72,37 @@ std::string ReplayPlace(const Recording& recording, int passed) {
     return true;
   });
   return place;
+}
+
+int ReplaySpeedStep(int speed, int direction) {
+  return std::clamp(direction > 0 ? speed * 2 : speed / 2, 1, kFastestReplay);
+}
+
+std::string ReplayStateText(const Recording& recording, int passed, bool paused, int speed) {
+  std::string text = paused ? "PAUSED" : std::to_string(speed) + "x";
+  text += "  ";
+  text += ReplayPlace(recording, passed);
+  return text;
+}
+
+std::string ReplaySkipText(ReplaySkip skip) {
+  switch (skip) {
+    case ReplaySkip::NextBlueTurn:
+      return "TO BLUE'S NEXT TURN";
+    case ReplaySkip::NextGameEnd:
+      return "TO THE NEXT GAME END";
+    case ReplaySkip::GameStart:
+      break;
+  }
+  return "TO THE GAME'S START";
+}
+
+std::string ReplayEndText(const RecordingPlayer& player) {
+  std::string text = player.State() == RecordingPlayer::Status::Matched
+                         ? "REPLAY ENDED: MATCHED " + std::to_string(player.Passed()) + " CHECKPOINTS"
+                         : Upper(player.Message());
+  text += " - ESC LEAVES";
+  return text;
 }
 
 }  // namespace korvane

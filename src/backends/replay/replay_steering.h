@@ -4,10 +4,12 @@
 // every checkpoint on the way is still compared. The window and the headless tests share it.
 #pragma once
 
+#include <climits>
 #include <optional>
 #include <string>
 
 #include "backends/replay/recording.h"
+#include "backends/replay/recording_player.h"
 
 namespace korvane {
 
@@ -18,6 +20,9 @@ enum class ReplaySkip { NextBlueTurn, NextGameEnd, GameStart };
 std::optional<int> SkipTarget(const Recording& recording, int passed, ReplaySkip skip);
 // Checkpoint `n` (from 1) of the recording; nothing past its last.
 const RecordEntry* Checkpoint(const Recording& recording, int n);
+
+// A run on with no such checkpoint left goes on to the recording's end.
+constexpr int kRunToTheEnd = INT_MAX;
 
 // Where a steered replay stands: running unpaced to a checkpoint, or at its pace.
 class ReplaySteering {
@@ -43,5 +48,18 @@ class ReplaySteering {
 // "GAME 2 - BLUE TURN 14": where checkpoint `passed` stands (BLUE's turns counted within a
 // game); "START" before the first.
 std::string ReplayPlace(const Recording& recording, int passed);
+
+// A replay plays at 1, 2, 4 or 8 times the pace played.
+constexpr int kFastestReplay = 8;
+// The speed a step up (`direction` 1) or down (-1) from `speed`, within 1x to 8x.
+int ReplaySpeedStep(int speed, int direction);
+
+// What the window and the page show over a replay: its state after each change and while
+// paused ("PAUSED  GAME 1 - BLUE TURN 14", "2x  GAME 1 - BLUE TURN 14"), the way to a
+// checkpoint while it runs on ("TO BLUE'S NEXT TURN"), and how it ended
+// ("REPLAY ENDED: MATCHED 55 CHECKPOINTS - ESC LEAVES", or where it diverged).
+std::string ReplayStateText(const Recording& recording, int passed, bool paused, int speed);
+std::string ReplaySkipText(ReplaySkip skip);
+std::string ReplayEndText(const RecordingPlayer& player);
 
 }  // namespace korvane

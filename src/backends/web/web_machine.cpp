@@ -42,7 +42,7 @@ WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
 
 int64_t WebMachine::NowCycles() {
   clock_read_ = true;
-  return Now();
+  return replay_ ? replay_now_cycles_ : Now();
 }
 
 int64_t WebMachine::Now() const {
@@ -57,6 +57,8 @@ int64_t WebMachine::FrameIndex() const {
 
 void WebMachine::Yield(double ms) { korvane_js_wait(std::max(0.0, ms)); }
 
+void WebMachine::WaitForPage(double ms) { korvane_js_wait(ms); }
+
 namespace {
 constexpr double kLongestIdleMs = 1000;
 
@@ -66,6 +68,7 @@ double MsUntil(int64_t from_cycles, int64_t to_cycles) {
 }  // namespace
 
 void WebMachine::SleepUntil(int64_t cycles) {
+  if (replay_) return ReplayStep(false, cycles);
   for (;;) {
     Service();
     const int64_t now = Now();
@@ -88,6 +91,7 @@ void WebMachine::IdlePoll() {
   // sleeps until then (or, with a changed picture to show, until the next display frame).
   // While the game is busy a timer wakes it now and then all the same; while it waits for the
   // player only, nothing but an event of the page does (no timer at all).
+  if (replay_) return ReplayStep(true, 0);
   Service();
   double ms = InputWantedNow().kind != InputWanted::Kind::Nothing ? -1 : kLongestIdleMs;
   if (clock_read_) {
@@ -97,7 +101,7 @@ void WebMachine::IdlePoll() {
   }
   clock_read_ = false;
   if (shown_.Waiting(*this)) ms = ms < 0 ? 1000.0 / kFramesPerSecond : std::min(ms, 1000.0 / kFramesPerSecond);
-  if (ms < 0) return korvane_js_wait(-1);
+  if (ms < 0) return WaitForPage(-1);
   Yield(ms);
 }
 
@@ -145,12 +149,13 @@ void WebMachine::OnShownPageChanged() {
 
 void WebMachine::OnSoundQueued(int64_t end_cycles) {
   const SoundChunk chunk = speaker_renderer_.Render(Sound(), end_cycles);
-  if (chunk.samples.empty()) return;
+  if (chunk.samples.empty() || ReplayQuiet()) return;
   korvane_js_play(chunk.samples.data(), static_cast<int>(chunk.samples.size()), chunk.start_cycles / kPitHz,
-                  chunk.continues ? 1 : 0, static_cast<double>(Now()) / kPitHz);
+                  chunk.continues ? 1 : 0, static_cast<double>(PaceNow()) / kPitHz);
 }
 
 bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers modifiers) {
+  if (replay_) return false;  // the replay's keys are the page's
   const auto key = TranslateWebKey(code, character, modifiers);
   if (!key) return false;
   Keyboard().Push(*key);
@@ -164,7 +169,7 @@ GamePoint WebMachine::CanvasToGame(int canvas_x, int canvas_y) const {
 }
 
 void WebMachine::Pointer(int canvas_x, int canvas_y) {
-  if (!Mouse().installed) return;
+  if (!Mouse().installed || replay_) return;
   const GamePoint g = CanvasToGame(canvas_x, canvas_y);
   Mouse().OnMove(g.x, g.y);
 }
@@ -178,6 +183,7 @@ bool WebMachine::ClickAsKeyPushed(int canvas_x, int canvas_y) {
 }
 
 void WebMachine::Button(int button, int canvas_x, int canvas_y) {
+  if (replay_) return;
   if (button == 0 && ClickAsKeyPushed(canvas_x, canvas_y)) return;
   if (!Mouse().installed) return;
   Pointer(canvas_x, canvas_y);
@@ -193,6 +199,7 @@ int WebMachine::SquareUnder(int canvas_x, int canvas_y) const {
 }
 
 void WebMachine::Touch(TouchPhase phase, int canvas_x, int canvas_y) {
+  if (replay_) return;
   const InputWanted& wanted = InputWantedNow();
   const bool on_board = wanted.kind == InputWanted::Kind::Commands && wanted.clicks && Mouse().installed;
   if (!on_board) {
@@ -225,6 +232,7 @@ void WebMachine::Touch(TouchPhase phase, int canvas_x, int canvas_y) {
 }
 
 void WebMachine::OnInputWanted(const InputWanted& what) {
+  if (replay_) return;  // a replay wants nothing of the player
   korvane_js_input_wanted(static_cast<int>(what.kind), what.keys.c_str(), what.squares ? 1 : 0, what.clicks ? 1 : 0);
 }
 

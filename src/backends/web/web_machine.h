@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "backends/present/picture_layout.h"
+#include "backends/present/scaled_clock.h"
 #include "backends/present/shown_picture.h"
+#include "backends/replay/recording_player.h"
+#include "backends/replay/replay_steering.h"
 #include "backends/web/web_keys.h"
 #include "backends/web/web_sound.h"
 #include "platform/machine.h"
@@ -47,6 +51,21 @@ class WebMachine : public Machine {
   // Presents when the picture changed and a display frame has begun since the last present.
   void Service();
 
+  // ---- A recording played in the page instead of the player's game (web_replay.cpp) ----
+  // Its time of day and its mouse, its input at its moments, paced as it was played; the
+  // page's keys, mouse and fingers go no further than the replay's controls.
+  void PlayRecording(const Recording& recording);
+  // Runs the replay on unpaced and silent to checkpoint `target` (a replay played again).
+  void RunReplayTo(int target);
+  // The program of a replay ended: the last checkpoint is compared, then the last picture
+  // stays with how the replay ended.
+  [[noreturn]] void FinishReplay(int exit_code);
+  // The page's controls: pause and go on, a speed of 1, 2, 4 or 8 (or a step up or down), PgDn,
+  // End and Home. Home plays the recording again from its start: the page starts anew,
+  // told the checkpoint to run on to.
+  enum class ReplayCommand { Pause, Speed, Faster, Slower, NextBlueTurn, NextGameEnd, GameStart };
+  void SteerReplay(ReplayCommand command, int speed);
+
  protected:
   void SleepUntil(int64_t cycles) override;
   void IdlePoll() override;
@@ -55,6 +74,7 @@ class WebMachine : public Machine {
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
   void OnInputWanted(const InputWanted& what) override;
+  void OnMoment(Moment moment) override;
 
  private:
   const Palette& palette_;
@@ -70,6 +90,8 @@ class WebMachine : public Machine {
   int64_t FrameIndex() const;
   // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
   void Yield(double ms);
+  // The same, where a wait below zero has no end but an event of the page.
+  void WaitForPage(double ms);
 
   double start_ms_ = 0;
   // The game read the clock since the last idle poll: it may be watching the time pass.
@@ -92,6 +114,34 @@ class WebMachine : public Machine {
   bool dragged_ = false;
 
   WebSpeakerRenderer speaker_renderer_;
+
+  // ---- The replay (web_replay.cpp) ----
+  struct Replay {
+    using Clock = ScaledClock::Clock;
+    Replay(const Recording& r, Clock::time_point start) : recording(r), player(recording), pace(start) {}
+    Recording recording;
+    RecordingPlayer player;
+    // The recording's time at 1, 2, 4 or 8 times the pace played, or stopped.
+    ScaledClock pace;
+    ReplaySteering steering;  // PgDn, End, Home
+    bool over = false;
+    int Speed() const { return pace.Percent() / 100; }
+  };
+  void ReplayStep(bool poll, int64_t deadline_cycles);
+  // Unpaced, the page is given its turn now and then all the same, and shown what stands.
+  void KeepPageAlive();
+  void SetReplayPace(int speed, bool paused);
+  // Tells the page where the replay stands, and shows its state over the picture.
+  void ShowReplayState();
+  // Silent while paused, faster than 1x or running on.
+  bool ReplayQuiet() const;
+  // The clock the sounds are timed by: a replay's pace, else the page's clock.
+  int64_t PaceNow() const;
+  void ReplayEnded();
+  [[noreturn]] void HoldLastPicture();
+  std::unique_ptr<Replay> replay_;
+  int64_t replay_now_cycles_ = 0;  // the game clock of a replay: where its steps have brought it
+  double yielded_at_ms_ = 0;
 };
 
 }  // namespace korvane

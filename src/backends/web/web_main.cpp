@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "backends/replay/recording.h"
+#include "backends/replay/replay_files.h"
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
 #include "platform/pacing_sequence.h"
@@ -31,6 +34,18 @@ EM_ASYNC_JS(int, korvane_js_flush_store, (char* error, int error_size), {
   return 0;
 });
 EM_JS(void, korvane_js_ended, (int code), { Module.korvanePage.ended(code); });
+// The recording the page was opened to replay (web/replay.js), and the checkpoint to run on
+// to; nothing when it was opened to play.
+EM_JS(char*, korvane_js_replay_asked, (int* run_to), {
+  const asked = Module.korvaneReplay ? Module.korvaneReplay.asked() : null;
+  if (!asked) return 0;
+  HEAP32[run_to >> 2] = asked.runTo;
+  const size = lengthBytesUTF8(asked.text) + 1;
+  const text = _malloc(size);
+  stringToUTF8(asked.text, text, size);
+  return text;
+});
+EM_JS(void, korvane_js_replay_refused, (const char* why), { Module.korvaneReplay.refused(UTF8ToString(why)); });
 // clang-format on
 
 // A fixed sequence of the game's kinds of waits, measured against the clock: how late each
@@ -52,6 +67,45 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
       run.waits, static_cast<double>(run.ticks) / korvane::kTicksPerSecond, worst_ms, sum_ms / std::max(1, run.waits),
       over_a_frame, run.slips);
   return 0;
+}
+
+korvane::WebOptions PageOptions() {
+  return {.mouse = korvane_js_mouse_wanted() != 0,
+          .palette =
+              korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast : korvane::PaletteChoice::Classic};
+}
+
+void FitCanvas(korvane::WebMachine& m) {
+  int wh[2] = {640, 480};
+  korvane_js_canvas_size(wh);
+  m.Resize(wh[0], wh[1]);
+}
+
+// Why a recording is refused, as the window says it without the file's name.
+std::string Refusal(const korvane::ParsedRecording& parsed) {
+  return "line " + std::to_string(parsed.error_line) + ": " + parsed.error;
+}
+
+// A recording played in the page, in a game directory of its own outside the browser's store
+// (the pictures that came with the page, the files the recording holds): the player's score
+// board, saved game and recordings are never touched. It never returns once it plays.
+int ReplayInPage(const std::string& text, int run_to) {
+  const korvane::ParsedRecording parsed = korvane::ParseRecording(text);
+  if (!parsed.recording) {
+    korvane_js_replay_refused(Refusal(parsed).c_str());
+    return 2;
+  }
+  const korvane::ReplayFiles files("/pictures", parsed.recording->start);
+  if (!files.Ready()) {
+    korvane_js_replay_refused(files.Error().c_str());
+    return 1;
+  }
+  korvane::WebMachine m(files.Dir(), PageOptions());
+  FitCanvas(m);
+  machine = &m;
+  m.PlayRecording(*parsed.recording);
+  m.RunReplayTo(run_to);
+  m.FinishReplay(korvane::ProgramStart(m));
 }
 
 }  // namespace
@@ -82,15 +136,36 @@ EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
   if (machine) machine->Resize(w, h);
 }
 
+// The replay's controls: command as WebMachine::ReplayCommand, with the speed for Speed.
+EMSCRIPTEN_KEEPALIVE void korvane_replay_steer(int command, int speed) {
+  using Command = korvane::WebMachine::ReplayCommand;
+  if (machine && command >= 0 && command <= static_cast<int>(Command::GameStart)) {
+    machine->SteerReplay(static_cast<Command>(command), speed);
+  }
+}
+
+// Why the page cannot replay the recording `text`, read as the replay reads it ("line 12:
+// bad poll record: ..."); empty when it can.
+EMSCRIPTEN_KEEPALIVE const char* korvane_recording_refusal(const char* text) {
+  static std::string why;
+  const korvane::ParsedRecording parsed = korvane::ParseRecording(text);
+  why = parsed.recording ? "" : Refusal(parsed);
+  return why.c_str();
+}
+
 }  // extern "C"
 
 int main() {
-  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0,
-                                     .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
-                                                                                  : korvane::PaletteChoice::Classic});
-  int wh[2] = {640, 480};
-  korvane_js_canvas_size(wh);
-  m.Resize(wh[0], wh[1]);
+  int run_to = 0;
+  if (char* asked = korvane_js_replay_asked(&run_to)) {
+    const std::string text = asked;
+    std::free(asked);
+    const int code = ReplayInPage(text, run_to);
+    korvane_js_ended(code);
+    return code;
+  }
+  korvane::WebMachine m("/korvane", PageOptions());
+  FitCanvas(m);
   // Every replacement of the score board or the saved game ends with the store written.
   m.Files().flush_store = [](std::string* error) {
     char message[256] = "";

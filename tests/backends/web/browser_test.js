@@ -799,8 +799,14 @@ async function main() {
   process.exit(failures === 0 ? 0 : 1);
 }
 
-main().catch((e) => {
-  console.log("FAILED: " + (e && e.stack ? e.stack : e));
-  console.log(passes + " passed, " + (failures + 1) + " failed");
-  process.exit(1);
-});
+// The page's other tests (page_replay_test.js) share these.
+module.exports = { check, tally: () => ({ passes, failures }), serve, openBrowser, pageLog, picture, samePicture,
+                   waitInPage };
+
+if (require.main === module) {
+  main().catch((e) => {
+    console.log("FAILED: " + (e && e.stack ? e.stack : e));
+    console.log(passes + " passed, " + (failures + 1) + " failed");
+    process.exit(1);
+  });
+}

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the web page into BINARY_DIR/web (kept, so a second run only relinks what changed)
-# and plays it in headless chromium. Without emscripten, chromium or playwright-core it says
-# so and is skipped (`scripts/setup.sh test` installs them); under CI it fails instead.
-#   run_browser_test.sh SOURCE_DIR BINARY_DIR
+# and plays it in headless chromium with TEST (browser_test.js unless named). Without
+# emscripten, chromium or playwright-core it says so and is skipped (`scripts/setup.sh test`
+# installs them); under CI it fails instead.
+#   run_browser_test.sh SOURCE_DIR BINARY_DIR [TEST]
 set -euo pipefail
 src=$1
 bin=$2
+test=${3:-browser_test.js}
 unavailable() {
   if [ "${CI:-}" = true ]; then
     echo "the web page cannot be tested: $1" >&2
@@ -24,5 +26,5 @@ done
 [ -n "$modules" ] || unavailable "playwright-core (npm) is not installed in $bin/npm"
 
 "$src/scripts/build-web" --host-build "$bin" --build-dir "$bin/web" >/dev/null
-NODE_PATH="$modules" exec node "$src/tests/backends/web/browser_test.js" "$bin/web/site" "$bin/korvane" "$bin/pictures" \
+NODE_PATH="$modules" exec node "$src/tests/backends/web/$test" "$bin/web/site" "$bin/korvane" "$bin/pictures" \
   "$bin/web-test"

@@ -6,4 +6,9 @@ if(WIN32)
 endif()
 add_test(NAME WebPage.PlayedInABrowser
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/run_browser_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-set_tests_properties(WebPage.PlayedInABrowser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200)
+set_tests_properties(WebPage.PlayedInABrowser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1200 RESOURCE_LOCK korvane_web_page)
+# A recording watched in the page (the same build of it, so never at the same time).
+add_test(NAME WebPage.ReplaysARecording
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/backends/web/run_browser_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+                 page_replay_test.js)
+set_tests_properties(WebPage.ReplaysARecording PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RESOURCE_LOCK korvane_web_page)

@@ -1,6 +1,6 @@
-// The desktop's game clock: the real clock's time in timer cycles, run at a speed the player
-// chooses, or stopped (a replay's pause). A change of speed, a stop and a start go on from
-// where the clock stands, so game time never jumps.
+// The game clock of the window and the page: the real clock's time in timer cycles, run at a
+// speed the player chooses, or stopped (a replay's pause). A change of speed, a stop and a
+// start go on from where the clock stands, so game time never jumps.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
-// The desktop's game clock at the player's speed.
-#include "backends/desktop/game_clock.h"
+// The game clock at the player's speed (the window's) or a replay's pace (the window's and the page's).
+#include "backends/present/scaled_clock.h"
 
 #include "platform/types.h"
 
