@@ -19,9 +19,11 @@ constexpr std::array<std::string_view, 2> kGameKeyLines = {
 };
 constexpr std::array<std::string_view, 3> kReplayKeyLines = {
     "F1 HELP  F11 OR ALT+ENTER FULL SCREEN  CTRL+F5 SCREENSHOT  CTRL+F8 MUTE",
-    "SPACE PAUSES  + - SPEED  PGDN NEXT TURN  END NEXT GAME END  HOME START  ESC LEAVES",
+    "SPACE PAUSES  +/- SPEED  PGDN TURN  END GAME END  HOME START  ESC LEAVES",
     "ANY KEY OR CLICK GOES BACK TO THE REPLAY",
 };
+
+static_assert(FitUnderThePicture(kGameKeyLines) && FitUnderThePicture(kReplayKeyLines));
 
 // Keys that only change another key: pressed on the way to Ctrl+F8, they leave the help standing.
 bool ModifierOnly(SDL_Scancode sc) { return sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI; }

@@ -444,10 +444,11 @@ void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
   }
   // Whole pixels, as large as the picture's own letters, over the board's top edge: below the
   // score panels and the board's name, so no count or banner is hidden while it stands.
-  constexpr int kBoardTopY = 58 - 3;
+  // Over the help, on its top band.
+  constexpr int kBoardTopY = 58 - 3, kHelpTopY = 8;
   const int f = std::max(1, std::min(rect.h / 350, std::max(1, rect.w / std::max(1, v.message_w))));
-  const SDL_Rect dest{rect.x + (rect.w - v.message_w * f) / 2, rect.y + kBoardTopY * rect.h / 350, v.message_w * f,
-                      v.message_h * f};
+  const SDL_Rect dest{rect.x + (rect.w - v.message_w * f) / 2,
+                      rect.y + (v.help_on ? kHelpTopY : kBoardTopY) * rect.h / 350, v.message_w * f, v.message_h * f};
   SDL_RenderCopy(v.renderer, v.message_texture, nullptr, &dest);
 }
 

@@ -24,6 +24,14 @@ struct HelpPicture {
   std::vector<uint32_t> argb;             // 0xFFRRGGBB, kWidth x height
 };
 
+// Whether every line is as wide as the picture at most (80 letters).
+constexpr bool FitUnderThePicture(std::span<const std::string_view> lines) {
+  for (const std::string_view line : lines) {
+    if (8 * static_cast<int>(line.size()) > HelpPicture::kWidth) return false;
+  }
+  return true;
+}
+
 // The introduction picture drawn from `picture_file` (a picture file's bytes) in the colours of
 // `palette`, with `key_lines` under it, each centred; nothing when the file is no picture.
 std::optional<HelpPicture> ComposeHelp(std::span<const uint8_t> picture_file,
