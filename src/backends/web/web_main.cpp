@@ -3,9 +3,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "backends/present/help_picture.h"
+#include "backends/present/screen_picture.h"
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
 #include "platform/pacing_sequence.h"
@@ -13,6 +18,7 @@
 namespace {
 
 korvane::WebMachine* machine = nullptr;
+constexpr const char* kGameDir = "/korvane";
 
 // The page's side, in JavaScript, which the C++ formatter must not touch.
 // clang-format off
@@ -32,6 +38,11 @@ EM_ASYNC_JS(int, korvane_js_flush_store, (char* error, int error_size), {
 });
 EM_JS(void, korvane_js_ended, (int code), { Module.korvanePage.ended(code); });
 // clang-format on
+
+// ?palette=contrast, or the EGA's colours.
+korvane::PaletteChoice PaletteWanted() {
+  return korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast : korvane::PaletteChoice::Classic;
+}
 
 // A fixed sequence of the game's kinds of waits, measured against the clock: how late each
 // wait ends after its tick boundary (for the pacing figures of bench/web).
@@ -82,12 +93,34 @@ EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
   if (machine) machine->Resize(w, h);
 }
 
+// The help the page shows over the game (web/help.js): the introduction picture from the game
+// directory with the page's keys under it, as RGBA, its size in wh; null when it cannot be read.
+// Made once, in memory of its own: the game's display memory never holds it.
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvane_help(int* wh) {
+  static std::vector<uint8_t> rgba;
+  static int height = 0;
+  if (rgba.empty()) {
+    constexpr std::array<std::string_view, 2> kPageKeyLines = {
+        "F1 OR HELP SHOWS THIS PAGE  F11 OR ALT+ENTER FULL SCREEN",
+        "ANY KEY OR CLICK GOES BACK TO THE GAME",
+    };
+    static_assert(korvane::FitUnderThePicture(kPageKeyLines));
+    const auto file = korvane::GameFiles(kGameDir).Read(korvane::kHelpPictureFile);
+    const auto& palette = korvane::PresentationPalette(PaletteWanted());
+    const auto help = file ? korvane::ComposeHelp(*file, kPageKeyLines, palette) : std::nullopt;
+    if (!help) return nullptr;
+    height = help->height;
+    korvane::ArgbToRgba(help->argb, rgba);
+  }
+  wh[0] = korvane::HelpPicture::kWidth;
+  wh[1] = height;
+  return rgba.data();
+}
+
 }  // extern "C"
 
 int main() {
-  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0,
-                                     .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
-                                                                                  : korvane::PaletteChoice::Classic});
+  korvane::WebMachine m(kGameDir, {.mouse = korvane_js_mouse_wanted() != 0, .palette = PaletteWanted()});
   int wh[2] = {640, 480};
   korvane_js_canvas_size(wh);
   m.Resize(wh[0], wh[1]);
