@@ -230,6 +230,8 @@ class DesktopMachine : public Machine {
   // by hand.
   void Remeasure();
   void SetWindowSizeNow(int w, int h);
+  // Fullscreen was asked for: the window is measured while the window manager may answer.
+  void AwaitWindowManager();
   bool Measuring() const { return Clock::now() < video_.measure_until; }
   // A short message of the window's own over the picture, for about 1.5 s (never in display
   // memory, never in a screenshot).

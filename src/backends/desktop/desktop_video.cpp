@@ -56,6 +56,8 @@ void DesktopMachine::OpenWindow() {
     at.y = place.y;
   }
   video_.window = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
+  video_.windowed = at;
+  if (options_.fullscreen) AwaitWindowManager();
   if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
   MarkStartup("window");
   SDL_SetWindowMinimumSize(video_.window, 320, 240);
@@ -339,12 +341,16 @@ void DesktopMachine::ToggleFullscreen() {
   } else if (SDL_SetWindowFullscreen(v.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
     v.fullscreen = want;
   }
-  // The window manager answers in its own time, or not at all: the window is measured again at
-  // each look at the window for a while.
-  v.window_manager_until = Clock::now() + kWindowManagerAnswers;
-  v.measure_until = v.window_manager_until + kWindowManagerAnswers;
+  AwaitWindowManager();
   Remeasure();
   RedrawWhole();
+}
+
+void DesktopMachine::AwaitWindowManager() {
+  // The window manager answers in its own time, or not at all: the window is measured again at
+  // each look at the window for a while.
+  video_.window_manager_until = Clock::now() + kWindowManagerAnswers;
+  video_.measure_until = video_.window_manager_until + kWindowManagerAnswers;
 }
 
 std::optional<std::pair<int, int>> DesktopMachine::RealWindowSize() const {

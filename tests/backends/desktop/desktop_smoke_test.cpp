@@ -1023,8 +1023,9 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
   if (!OnPath("xvfb-run") || !OnPath("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   int status = -1;
+  // -noreset: the server stays up as one case's last window closes and the next case connects.
   const std::string out =
-      RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
+      RunCommand("xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' env KORVANE_SMOKE_INNER=1 SDL_AUDIODRIVER=dummy" +
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
