@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev console-setup-linux)
 # The web page's test: Debian's emscripten builds it, Debian's chromium plays it.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool desktop-file-utils appstream man-db
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool openbox desktop-file-utils appstream man-db
                emscripten chromium clang libclang-rt-14-dev)
 packages=("${play_packages[@]}")
 if [ "$mode" = test ]; then

@@ -24,7 +24,9 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_TAKE_FOCUS:
           break;  // the picture in the window stays as it is
         default:
-          RedrawWhole();  // resized, uncovered, shown again: draw it anew
+          // Resized, uncovered, shown again: measured again and drawn anew.
+          Remeasure();
+          RedrawWhole();
           break;
       }
       break;
@@ -41,6 +43,11 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
       HandlePointer(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      // A click takes the help away and goes no further.
+      if (video_.help_on) {
+        HideHelp();
+        break;
+      }
       // At the board choice a click on a board's picture is its digit key.
       if (event.button.button == SDL_BUTTON_LEFT && !replay_) {
         const GamePoint at = WindowPointToGame(event.button.x, event.button.y);
@@ -79,23 +86,25 @@ void DesktopMachine::HandleKeyDown(const SDL_KeyboardEvent& key) {
   input_.drop_text = true;
   input_.text_scan = 0;
   // The window's own keys never reach the game.
-  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt && !ctrl) {
+  const bool fullscreen_key = ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt && !ctrl) ||
+                              (sc == SDL_SCANCODE_F11 && !alt && !ctrl);
+  const bool screenshot_key = sc == SDL_SCANCODE_F5 && ctrl && !alt;
+  const bool mute_key = sc == SDL_SCANCODE_F8 && ctrl && !alt;
+  const bool speed_key = (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt;
+  if (HelpTakesKey(key, fullscreen_key || screenshot_key || mute_key || speed_key)) return;
+  if (fullscreen_key) {
     if (!key.repeat) ToggleFullscreen();
     return;
   }
-  if (sc == SDL_SCANCODE_F11 && !alt && !ctrl) {
-    if (!key.repeat) ToggleFullscreen();
-    return;
-  }
-  if (sc == SDL_SCANCODE_F5 && ctrl && !alt) {
+  if (screenshot_key) {
     if (!key.repeat) RequestScreenshot();
     return;
   }
-  if (sc == SDL_SCANCODE_F8 && ctrl && !alt) {
+  if (mute_key) {
     if (!key.repeat) MuteKey();
     return;
   }
-  if ((sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12) && ctrl && !alt) {
+  if (speed_key) {
     if (!key.repeat && !replay_) StepSpeed(sc == SDL_SCANCODE_F12 ? 1 : -1);  // a replay has + and -
     return;
   }

@@ -5,8 +5,8 @@
 #include "backends/desktop/desktop_machine.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -167,9 +167,7 @@ void DesktopMachine::LeaveAtOnce() {
 // The clock at the player's speed, as it runs now.
 int64_t DesktopMachine::RealCycles() const { return rate_.CyclesAt(Clock::now()); }
 
-int64_t DesktopMachine::PaceNowCycles() const {
-  return replay_ ? replay_->pace.CyclesAt(Clock::now()) : RealCycles();
-}
+int64_t DesktopMachine::PaceNowCycles() const { return replay_ ? replay_->pace.CyclesAt(Clock::now()) : RealCycles(); }
 
 DesktopMachine::Clock::time_point DesktopMachine::TimeOfCycles(int64_t cycles) const {
   return rate_.TimeOfCycles(cycles);
@@ -288,7 +286,7 @@ void DesktopMachine::IdlePoll() {
 
 bool DesktopMachine::MaySleepUntilInput() const {
   // A sound still playing, or the sound card still open after it, wakes the machine anyway.
-  return OnlyPolling() && audio_.device == 0 && !PictureWaiting() && !WindowMessageOnView() &&
+  return OnlyPolling() && audio_.device == 0 && !PictureWaiting() && !WindowMessageOnView() && !Measuring() &&
          !stop_requested_.load();
 }
 
@@ -329,6 +327,7 @@ void DesktopMachine::Service(const Clock::time_point* deadline) {
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
   if (stop_requested_.load()) throw MachineStop{0};
+  if (Measuring()) Remeasure();
   CloseAudioAfterSilence();
   if (!PictureWaiting()) return;
   const auto now = Clock::now();

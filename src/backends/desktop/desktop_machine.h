@@ -20,11 +20,13 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "backends/desktop/desktop_options.h"
 #include "backends/present/scaled_clock.h"
 #include "backends/desktop/renderer_choice.h"
+#include "backends/present/help_picture.h"
 #include "backends/present/picture_layout.h"
 #include "backends/present/sharp_scaler.h"
 #include "backends/present/shown_picture.h"
@@ -126,6 +128,8 @@ class DesktopMachine : public Machine {
   std::optional<bool> MuteSetByPlayer() const;
   // The window's own message on view over the picture now ("SOUND MUTED"); empty when none.
   std::string WindowMessage() const;
+  // The help (F1) stands over the picture.
+  bool HelpOnView() const { return video_.help_on; }
   // A problem the player must mend, in a message box over the window (for a player started
   // from the menu, who has no terminal); returns once the box is closed.
   void ShowMessageBox(const std::string& title, const std::string& text);
@@ -134,9 +138,9 @@ class DesktopMachine : public Machine {
   // What the machine did while it let time pass, counted since it started: a window that only
   // waits for the player presents nothing and hardly ever wakes.
   struct WaitStats {
-    int64_t presents = 0;      // frames put on view
-    int64_t wakes = 0;         // returns from a wait for the window's events
-    int64_t deep_sleeps = 0;   // waits with no end, until an event came
+    int64_t presents = 0;     // frames put on view
+    int64_t wakes = 0;        // returns from a wait for the window's events
+    int64_t deep_sleeps = 0;  // waits with no end, until an event came
   };
   const WaitStats& Stats() const { return stats_; }
   // KORVANE_WAIT_STATS names a file that holds the counts as they stand, written again at
@@ -218,6 +222,17 @@ class DesktopMachine : public Machine {
   bool PresentBlocks() const { return video_.present_wait_ms > 2.0; }
   PixelRect CurrentPictureRect(int* source_w = nullptr, int* source_h = nullptr);
   void ToggleFullscreen();
+  // The window's size as the window system has it now (X: asked of the server); nothing where
+  // only SDL's word is known.
+  std::optional<std::pair<int, int>> RealWindowSize() const;
+  // Measures the window again and puts SDL right where it believes another size: the picture
+  // always fills the window as it really is. A fullscreen no window manager made real is made
+  // by hand.
+  void Remeasure();
+  void SetWindowSizeNow(int w, int h);
+  // Fullscreen was asked for: the window is measured while the window manager may answer.
+  void AwaitWindowManager();
+  bool Measuring() const { return Clock::now() < video_.measure_until; }
   // A short message of the window's own over the picture, for about 1.5 s (never in display
   // memory, never in a screenshot).
   void ShowWindowMessage(std::string text, Clock::duration how_long = std::chrono::milliseconds(1500));
@@ -225,6 +240,16 @@ class DesktopMachine : public Machine {
   void DrawWindowMessage(const PixelRect& rect);
   void RequestScreenshot();
   void SaveScreenshot(const PixelRect& rect);
+
+  // ---- The help over the picture (desktop_help.cpp) ----
+  // F1 shows the help and any other key but the window's own takes it away: true when the help
+  // took the press, which then goes no further. `window_key`: one of the window's own keys.
+  bool HelpTakesKey(const SDL_KeyboardEvent& key, bool window_key);
+  void ShowHelp();
+  void HideHelp();
+  // The window's keys the help names under the picture.
+  std::span<const std::string_view> HelpKeyLines() const;
+  void DrawHelp(const PixelRect& rect);
 
   // ---- Events, keys and the pointer (desktop_input.cpp) ----
   void HandleEvent(const SDL_Event& event);
@@ -279,12 +304,20 @@ class DesktopMachine : public Machine {
     int64_t launch_ns = 0;
     std::vector<std::pair<const char*, int64_t>> startup_marks;  // step, wall clock ns
     bool fullscreen = false;
+    // Made by hand, as a window without a frame over the whole screen (no window manager).
+    bool fullscreen_by_hand = false;
+    SDL_Rect windowed{};  // the window before fullscreen, to go back to
+    Clock::time_point window_manager_until{}, measure_until{};
     // The window's message and until when it stands; its picture, made when it changes.
     std::string message;
     Clock::time_point message_until{};
     SDL_Texture* message_texture = nullptr;
     std::string message_texture_text;
     int message_w = 0, message_h = 0;
+    // The help: on view or not, and its picture, made at the first F1.
+    bool help_on = false;
+    std::optional<HelpPicture> help;
+    SDL_Texture* help_texture = nullptr;
   };
 
   struct InputState {
@@ -315,7 +348,7 @@ class DesktopMachine : public Machine {
   DesktopOptions options_;
   AudioObserver* const observer_;
   Clock::time_point start_;
-  ScaledClock rate_;  // the game clock, at the player's speed
+  ScaledClock rate_;        // the game clock, at the player's speed
   bool speed_set_ = false;  // by the player's Ctrl+F11 / Ctrl+F12
   double start_time_of_day_ = 0;
   VideoState video_;

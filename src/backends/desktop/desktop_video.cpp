@@ -9,15 +9,21 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <tuple>
 
 #include "backends/desktop/pictures_folder.h"
 #include "backends/present/screen_picture.h"
-#include "platform/fonts.h"
 #include "platform/os.h"
 #include "platform/path_text.h"
 #include "platform/png_writer.h"
 
 namespace korvane {
+
+namespace {
+// How long a change of fullscreen may take the window manager before the window makes it by
+// hand; the window is measured for twice as long.
+constexpr auto kWindowManagerAnswers = std::chrono::milliseconds(500);
+}  // namespace
 
 PixelRect DesktopMachine::WindowOnDesktop() const {
   SDL_Rect usable{};
@@ -50,6 +56,8 @@ void DesktopMachine::OpenWindow() {
     at.y = place.y;
   }
   video_.window = SDL_CreateWindow("KORVANE", at.x, at.y, at.w, at.h, flags);
+  video_.windowed = at;
+  if (options_.fullscreen) AwaitWindowManager();
   if (!video_.window) throw DesktopUnavailable(SdlError("cannot open a window"));
   MarkStartup("window");
   SDL_SetWindowMinimumSize(video_.window, 320, 240);
@@ -201,7 +209,8 @@ void DesktopMachine::CloseWindow() {
 void DesktopMachine::DropTextures() {
   if (video_.picture_texture) SDL_DestroyTexture(video_.picture_texture);
   if (video_.message_texture) SDL_DestroyTexture(video_.message_texture);
-  video_.picture_texture = video_.message_texture = nullptr;
+  if (video_.help_texture) SDL_DestroyTexture(video_.help_texture);
+  video_.picture_texture = video_.message_texture = video_.help_texture = nullptr;
   video_.message_texture_text.clear();
 }
 
@@ -288,6 +297,8 @@ void DesktopMachine::Present() {
     v.screenshot_requested = false;
     SaveScreenshot(rect);
   }
+  // The window's own drawings come after the screenshot: never part of it.
+  if (v.help_on) DrawHelp(rect);
   const bool message = WindowMessageOnView();
   if (message) DrawWindowMessage(rect);
   const auto before = Clock::now();
@@ -312,8 +323,95 @@ void DesktopMachine::OnShownPageChanged() {
 // ---- The window's own keys -----------------------------------------------------------------
 
 void DesktopMachine::ToggleFullscreen() {
-  const bool want = !video_.fullscreen;
-  if (SDL_SetWindowFullscreen(video_.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) video_.fullscreen = want;
+  VideoState& v = video_;
+  const bool want = !v.fullscreen;
+  if (want) {
+    SDL_GetWindowPosition(v.window, &v.windowed.x, &v.windowed.y);
+    const auto real = RealWindowSize();
+    SDL_GetWindowSize(v.window, &v.windowed.w, &v.windowed.h);
+    if (real) std::tie(v.windowed.w, v.windowed.h) = *real;
+  }
+  if (v.fullscreen_by_hand) {
+    // Fullscreen made by hand (no window manager took it): the window as it was.
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SetWindowSizeNow(v.windowed.w, v.windowed.h);
+    SDL_SetWindowPosition(v.window, v.windowed.x, v.windowed.y);
+    v.fullscreen_by_hand = false;
+    v.fullscreen = false;
+  } else if (SDL_SetWindowFullscreen(v.window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    v.fullscreen = want;
+  }
+  AwaitWindowManager();
+  Remeasure();
+  RedrawWhole();
+}
+
+void DesktopMachine::AwaitWindowManager() {
+  // The window manager answers in its own time, or not at all: the window is measured again at
+  // each look at the window for a while.
+  video_.window_manager_until = Clock::now() + kWindowManagerAnswers;
+  video_.measure_until = video_.window_manager_until + kWindowManagerAnswers;
+}
+
+std::optional<std::pair<int, int>> DesktopMachine::RealWindowSize() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // SDL takes the size it asked for as given when the window system says nothing (X with no
+  // window manager): the X server's own answer is the truth.
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!video_.window || !SDL_GetWindowWMInfo(video_.window, &wm) || wm.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  using GeometryQuery =
+      int (*)(::Display*, unsigned long, unsigned long*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  static const auto get_geometry =
+      reinterpret_cast<GeometryQuery>(os::LoadedLibrarySymbol("libX11.so.6", "XGetGeometry"));
+  if (!get_geometry) return std::nullopt;
+  unsigned long root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (!get_geometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &w, &h, &border, &depth))
+    return std::nullopt;
+  return std::pair{static_cast<int>(w), static_cast<int>(h)};
+#else
+  return std::nullopt;
+#endif
+}
+
+void DesktopMachine::SetWindowSizeNow(int w, int h) {
+  // SDL passes a size on only when it differs from the one it believes in, and believes a size
+  // the window never took: it is put right first, so that the size asked for reaches the window
+  // and the picture and its surface are made anew for it.
+  int sdl_w = 0, sdl_h = 0;
+  SDL_GetWindowSize(video_.window, &sdl_w, &sdl_h);
+  if (sdl_w == w && sdl_h == h) SDL_SetWindowSize(video_.window, w + 1, h + 1);
+  SDL_SetWindowSize(video_.window, w, h);
+}
+
+void DesktopMachine::Remeasure() {
+  VideoState& v = video_;
+  const auto real = RealWindowSize();
+  if (!real) return;
+  int sdl_w = 0, sdl_h = 0;
+  SDL_GetWindowSize(v.window, &sdl_w, &sdl_h);
+  const bool taken_as_fullscreen = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (taken_as_fullscreen) {
+    SDL_Rect desktop{};
+    if (Clock::now() < v.window_manager_until ||
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(v.window), &desktop) != 0 ||
+        (real->first == desktop.w && real->second == desktop.h)) {
+      return;
+    }
+    // No window manager made the window fill the screen: it is made so by hand, without a frame.
+    SDL_SetWindowFullscreen(v.window, 0);
+    SDL_SetWindowBordered(v.window, SDL_FALSE);
+    SDL_SetWindowPosition(v.window, desktop.x, desktop.y);
+    SetWindowSizeNow(desktop.w, desktop.h);
+    v.fullscreen_by_hand = true;
+    RedrawWhole();
+    return;
+  }
+  if (real->first == sdl_w && real->second == sdl_h) return;
+  // The window is not the size SDL believes (fullscreen left with no window manager to say so).
+  SetWindowSizeNow(real->first, real->second);
   RedrawWhole();
 }
 
@@ -339,15 +437,7 @@ void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
       pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = 0xFFAAAAAAu;
     for (int y = 0; y < h; ++y)
       pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = 0xFFAAAAAAu;
-    const uint8_t* font = FontTable(kFont);
-    for (size_t k = 0; k < v.message.size(); ++k) {
-      const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(v.message[k])) * kFont;
-      for (int row = 0; row < kFont; ++row)
-        for (int bit = 0; bit < 8; ++bit)
-          if (glyph[row] & (0x80 >> bit)) {
-            pixels[static_cast<size_t>(kPad + row) * w + kPad + 8 * static_cast<int>(k) + bit] = 0xFFFFFF55u;
-          }
-    }
+    DrawFontText(pixels, w, h, kPad, kPad, v.message, 0xFFFFFF55u);
     if (v.message_texture) SDL_DestroyTexture(v.message_texture);
     v.message_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!v.message_texture) return;
@@ -360,10 +450,11 @@ void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
   }
   // Whole pixels, as large as the picture's own letters, over the board's top edge: below the
   // score panels and the board's name, so no count or banner is hidden while it stands.
-  constexpr int kBoardTopY = 58 - 3;
+  // Over the help, on its top band.
+  constexpr int kBoardTopY = 58 - 3, kHelpTopY = 8;
   const int f = std::max(1, std::min(rect.h / 350, std::max(1, rect.w / std::max(1, v.message_w))));
-  const SDL_Rect dest{rect.x + (rect.w - v.message_w * f) / 2, rect.y + kBoardTopY * rect.h / 350,
-                      v.message_w * f, v.message_h * f};
+  const SDL_Rect dest{rect.x + (rect.w - v.message_w * f) / 2,
+                      rect.y + (v.help_on ? kHelpTopY : kBoardTopY) * rect.h / 350, v.message_w * f, v.message_h * f};
   SDL_RenderCopy(v.renderer, v.message_texture, nullptr, &dest);
 }
 

@@ -56,4 +56,30 @@ void DrawPointer(std::vector<uint32_t>& argb, int width, int height, int x, int 
   }
 }
 
+void ArgbToRgba(const std::vector<uint32_t>& argb, std::vector<uint8_t>& rgba) {
+  rgba.resize(argb.size() * 4);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    const uint32_t p = argb[i];
+    rgba[4 * i] = static_cast<uint8_t>(p >> 16);
+    rgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[4 * i + 2] = static_cast<uint8_t>(p);
+    rgba[4 * i + 3] = 255;
+  }
+}
+
+void DrawFontText(std::vector<uint32_t>& argb, int width, int height, int x, int y, std::string_view text,
+                  uint32_t colour) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const uint8_t* glyph = kFont8x16 + static_cast<size_t>(static_cast<uint8_t>(text[k])) * 16;
+    for (int row = 0; row < 16; ++row) {
+      const int py = y + row;
+      if (py < 0 || py >= height) continue;
+      for (int bit = 0; bit < 8; ++bit) {
+        const int px = x + 8 * static_cast<int>(k) + bit;
+        if (px >= 0 && px < width && (glyph[row] & (0x80 >> bit))) argb[static_cast<size_t>(py) * width + px] = colour;
+      }
+    }
+  }
+}
+
 }  // namespace korvane

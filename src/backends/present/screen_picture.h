@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/display_memory.h"
@@ -33,5 +34,13 @@ extern const char* const kPointerShape[kPointerHeight];
 
 // Draws the pointer with its tip at (x, y); the parts off the picture are not drawn.
 void DrawPointer(std::vector<uint32_t>& argb, int width, int height, int x, int y);
+
+// The picture's 0xFFRRGGBB pixels as bytes R, G, B, A (a canvas takes them so).
+void ArgbToRgba(const std::vector<uint32_t>& argb, std::vector<uint8_t>& rgba);
+
+// Draws `text` (code page 437) in the 8 x 16 font with its top left at (x, y): the letters'
+// pixels in `colour`, the rest left as it is; the parts off the picture are not drawn.
+void DrawFontText(std::vector<uint32_t>& argb, int width, int height, int x, int y, std::string_view text,
+                  uint32_t colour);
 
 }  // namespace korvane

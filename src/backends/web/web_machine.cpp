@@ -127,14 +127,7 @@ void WebMachine::Present() {
   }
   const int sw = kScreenWidth;
   const int sh = graphics ? kScreenHeight : kTextPictureHeight;
-  rgba_.resize(picture_.size() * 4);
-  for (size_t i = 0; i < picture_.size(); ++i) {
-    const uint32_t p = picture_[i];
-    rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-    rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-    rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-    rgba_[4 * i + 3] = 255;
-  }
+  ArgbToRgba(picture_, rgba_);
   const PixelRect rect = CurrentPictureRect();
   const SharpFactors f = SharpScaleFactors(rect, sw, sh);
   korvane_js_present(rgba_.data(), sw, sh, graphics ? 1 : 0, rect.x, rect.y, rect.w, rect.h, f.x, f.y);

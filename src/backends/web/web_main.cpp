@@ -3,12 +3,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backends/replay/recording.h"
 #include "backends/replay/replay_files.h"
+#include "backends/present/help_picture.h"
+#include "backends/present/screen_picture.h"
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
 #include "platform/pacing_sequence.h"
@@ -16,6 +21,7 @@
 namespace {
 
 korvane::WebMachine* machine = nullptr;
+constexpr const char* kGameDir = "/korvane";
 
 // The page's side, in JavaScript, which the C++ formatter must not touch.
 // clang-format off
@@ -48,6 +54,11 @@ EM_JS(char*, korvane_js_replay_asked, (int* run_to), {
 EM_JS(void, korvane_js_replay_refused, (const char* why), { Module.korvaneReplay.refused(UTF8ToString(why)); });
 // clang-format on
 
+// ?palette=contrast, or the EGA's colours.
+korvane::PaletteChoice PaletteWanted() {
+  return korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast : korvane::PaletteChoice::Classic;
+}
+
 // A fixed sequence of the game's kinds of waits, measured against the clock: how late each
 // wait ends after its tick boundary (for the pacing figures of bench/web).
 int RunPacing(korvane::WebMachine& m, int seconds) {
@@ -70,9 +81,7 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
 }
 
 korvane::WebOptions PageOptions() {
-  return {.mouse = korvane_js_mouse_wanted() != 0,
-          .palette =
-              korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast : korvane::PaletteChoice::Classic};
+  return {.mouse = korvane_js_mouse_wanted() != 0, .palette = PaletteWanted()};
 }
 
 void FitCanvas(korvane::WebMachine& m) {
@@ -153,6 +162,30 @@ EMSCRIPTEN_KEEPALIVE const char* korvane_recording_refusal(const char* text) {
   return why.c_str();
 }
 
+// The help the page shows over the game (web/help.js): the introduction picture from the game
+// directory with the page's keys under it, as RGBA, its size in wh; null when it cannot be read.
+// Made once, in memory of its own: the game's display memory never holds it.
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvane_help(int* wh) {
+  static std::vector<uint8_t> rgba;
+  static int height = 0;
+  if (rgba.empty()) {
+    constexpr std::array<std::string_view, 2> kPageKeyLines = {
+        "F1 OR HELP SHOWS THIS PAGE  F11 OR ALT+ENTER FULL SCREEN",
+        "ANY KEY OR CLICK GOES BACK TO THE GAME",
+    };
+    static_assert(korvane::FitUnderThePicture(kPageKeyLines));
+    const auto file = korvane::GameFiles(kGameDir).Read(korvane::kHelpPictureFile);
+    const auto& palette = korvane::PresentationPalette(PaletteWanted());
+    const auto help = file ? korvane::ComposeHelp(*file, kPageKeyLines, palette) : std::nullopt;
+    if (!help) return nullptr;
+    height = help->height;
+    korvane::ArgbToRgba(help->argb, rgba);
+  }
+  wh[0] = korvane::HelpPicture::kWidth;
+  wh[1] = height;
+  return rgba.data();
+}
+
 }  // extern "C"
 
 int main() {
@@ -164,7 +197,7 @@ int main() {
     korvane_js_ended(code);
     return code;
   }
-  korvane::WebMachine m("/korvane", PageOptions());
+  korvane::WebMachine m(kGameDir, PageOptions());
   FitCanvas(m);
   // Every replacement of the score board or the saved game ends with the store written.
   m.Files().flush_store = [](std::string* error) {

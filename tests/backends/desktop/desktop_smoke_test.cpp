@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/png_writer.h"
-#include "view/board_choice.h"
 #include "support/x_window.h"
+#include "view/board_choice.h"
 
 extern char** environ;
 
@@ -65,8 +65,8 @@ class GameWindow {
     for (const char* f : {"KORVANE.OV0", "KORVANE.OV1", "KORVANE.OV2", "KORVANE.OV3"}) {
       std::filesystem::copy_file(pictures / f, dir_ / f, ec);
     }
-    std::vector<std::string> args = {
-        std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(), "--scale", "1"};
+    std::vector<std::string> args = {std::string(KORVANE_BINARY_DIR) + "/korvane", "--dir", dir_.string(), "--scale",
+                                     "1"};
     if (!settings) args.emplace_back("--no-config");
     args.insert(args.end(), extra_args.begin(), extra_args.end());
     std::vector<char*> argv;
@@ -812,6 +812,94 @@ TEST(DesktopSmokeInner, TheSpeedAndTheMuteSetByKeysAreThereAtTheNextStart) {
   std::filesystem::remove_all(config);
 }
 
+// ---- Fullscreen and back --------------------------------------------------------------------
+
+// Debian's openbox managing the test's X server for as long as this lives, once it has started.
+class WindowManager {
+ public:
+  WindowManager() {
+    const auto ready = std::filesystem::temp_directory_path() / ("korvane-wm-" + std::to_string(getpid()));
+    std::filesystem::remove(ready);
+    std::vector<std::string> args = {"openbox", "--sm-disable", "--startup", "touch " + ready.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (pid_ > 0 && !std::filesystem::exists(ready) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+    }
+    running_ = std::filesystem::exists(ready);
+    std::filesystem::remove(ready);
+  }
+  ~WindowManager() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Running() const { return running_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
+// Fullscreen on and off again, by F11 and by Alt+Enter: the window is back at its size with the
+// whole picture in it, pixel for pixel as before, whatever the window manager (or none) did.
+::testing::AssertionResult FullscreenAndBack(XDisplay& x, const char* with) {
+  GameWindow game({"--no-mouse"});
+  const auto w = game.FindWindow();
+  if (!w) return ::testing::AssertionFailure() << "no window";
+  const auto shot = [&] { return GameShot{x.Capture(*w, 640, 480)}; };
+  const auto until_seen = [&](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  if (!until_seen([&] { return ShowsTheBoardChoice(shot()); }))
+    return ::testing::AssertionFailure() << "no board choice";
+  const std::vector<uint32_t> before = shot().pixels;
+  for (const char* key : {"F11", "alt+Return"}) {
+    RunCommand("xdotool key --window " + std::to_string(*w) + " " + key);
+    if (!until_seen([&] { return x.Size(*w) == std::pair{1280, 1024}; })) {
+      return ::testing::AssertionFailure() << key << " did not make the window fill the screen";
+    }
+    RunCommand("xdotool key --window " + std::to_string(*w) + " " + key);
+    std::vector<uint32_t> after;
+    const bool back = until_seen([&] {
+      if (x.Size(*w) != std::pair{640, 480}) return false;
+      after = shot().pixels;
+      return after == before;
+    });
+    if (!back) {
+      std::string error;
+      const auto file = std::filesystem::path(KORVANE_BINARY_DIR) / (std::string("fullscreen-back-") + with + ".png");
+      if (after.size() == before.size()) korvane::WriteRgbPng(file, 640, 480, after, &error);
+      const auto size = x.Size(*w);
+      return ::testing::AssertionFailure()
+             << key << " again: the window is " << (size ? size->first : 0) << " x " << (size ? size->second : 0)
+             << " and does not show the picture it showed (" << file.string() << ")";
+    }
+  }
+  x.Close(*w);
+  if (game.WaitExit(5s) != 0) return ::testing::AssertionFailure() << "closing did not end the program with code 0";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(DesktopSmokeInner, LeavingFullscreenGivesTheWholePictureBackWithAndWithoutAWindowManager) {
+  if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
+  XDisplay x(XDisplay::Errors::Ignored);
+  ASSERT_TRUE(x.Ready());
+  EXPECT_TRUE(FullscreenAndBack(x, "no-window-manager")) << "(no window manager)";
+  ASSERT_TRUE(OnPath("openbox")) << "openbox is not installed (scripts/setup.sh test installs it)";
+  const WindowManager openbox;
+  ASSERT_TRUE(openbox.Running()) << "openbox did not start";
+  EXPECT_TRUE(FullscreenAndBack(x, "openbox")) << "(openbox)";
+}
+
 // ---- The start, frame by frame ---------------------------------------------------------------
 
 enum class Screen { Cover, Title, Intro, Choice, Notice, Board, Other };
@@ -942,7 +1030,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 16 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 18 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 

@@ -3,7 +3,7 @@
 // switch heard, a saved game kept across a reload, a finished game's score board kept across
 // a reload and a browser restart, and leaving; then the page installed and offline: no
 // installability errors, a start and a game with the network off, and a new version of the
-// site taking the place of the old one whole. The screens that do not depend on the time of
+// site taking the place of the old one whole; the help over the game at BLUE's turn. The screens that do not depend on the time of
 // day are compared pixel for pixel with the headless machine's shots of the same steps.
 //
 //   node browser_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR
@@ -368,6 +368,54 @@ async function waitForCaptured(page, move, what, timeout_ms = 15000) {
 
 let shots = null;
 
+// ---- The help over the game ----------------------------------------------------------------------
+
+const helpShown = (page) => page.evaluate(() => korvaneHelp.shown);
+
+// At BLUE's turn (`p` on view): the HELP button and F1 show the help over the game until a key or
+// a click, which the game never hears; the game's picture stays as it was under the help.
+async function helpOverBluesTurn(page, p) {
+  const button = page.getByRole("button", { name: "HELP", exact: true });
+  const box = await button.boundingBox();
+  check(box && Math.round(box.width) === 48 && Math.round(box.height) === 48,
+        "the HELP button is 48 x 48 CSS pixels (" + JSON.stringify(box) + ")");
+  const move = capturingMove(p) || { c: 8, r: 6 };
+  const ways = [
+    ["the HELP button", () => button.click(), "P", () => page.keyboard.press("p")],
+    ["F1", () => page.keyboard.press("F1"), "a click on a square where BLUE captures", async () => {
+      const [x, y] = await canvasPoint(page, kColumnX(move.c) + 17, kRowY(move.r) + 12);
+      await page.mouse.click(x, y);
+    }],
+  ];
+  for (const [opener, open, closer, close] of ways) {
+    await open();
+    if (!check(await helpShown(page), opener + " shows the help")) continue;
+    const size = await page.evaluate(() => {
+      const o = document.getElementById("help-overlay"), help = o.querySelector("canvas");
+      const r = o.getBoundingClientRect(), c = document.getElementById("canvas").getBoundingClientRect();
+      const shown = help.getBoundingClientRect();
+      const d = help.getContext("2d").getImageData(0, 0, help.width, help.height).data;
+      const colours = new Set();
+      for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return { w: help.width, h: help.height, covers: r.left === c.left && r.top === c.top && r.width === c.width &&
+               r.height === c.height, shape: shown.height / shown.width, colours: colours.size };
+    });
+    // As tall for its width as the game's 640 x 350 at the monitor's 4:3.
+    const shape = (350 + 4 + 2 * 20) * (480 / 350) / 640;
+    check(size.w === 640 && size.h === 350 + 4 + 2 * 20 && size.covers && Math.abs(size.shape - shape) < 0.01 &&
+          size.colours >= 4,
+          opener + ": the introduction picture with the page's keys under it, over the game (" +
+          JSON.stringify(size) + ")");
+    if (opener === "F1") await page.screenshot({ path: path.join(workDir, "page-help.png") });
+    await page.waitForTimeout(300);
+    check(samePicture(await picture(page), p), opener + ": the game's picture is unchanged under the help");
+    await close();
+    check(!(await helpShown(page)), closer + " takes the help away");
+    await page.waitForTimeout(800);
+    check(samePicture(await picture(page), p), closer + " does not reach the game: its picture is unchanged");
+  }
+}
+
 // ---- A phone: the game played by taps alone -----------------------------------------------------
 
 // The keys on the screen: a button's name, its size in CSS pixels.
@@ -586,6 +634,7 @@ async function main() {
       await waitForCaptured(page, click, "a click");
     }
     p = (await waitForPicture(page, bluesTurnWithMouse, 60000)).picture;
+    await helpOverBluesTurn(page, p);
 
     // S: off in silence, then on with one click of 0.1 tick (264 samples at 48 kHz).
     const audioRunning = await page.evaluate(() => new Promise((r) => setTimeout(r, 100)).then(() => true));
