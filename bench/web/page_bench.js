@@ -2,8 +2,9 @@
 // downloads (gzip), the time from the page's load to its first frame (from the network, and
 // from the service worker's cache with the network off), the CPU and wake-ups a second of the
 // browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
-// and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, and the
-// pacing of a minute of waits.
+// and keyboard play; goal: the renderer at most 0.2% of a core; and with a gamepad connected and
+// idle, which the page reads once a display frame: goal at most 1%) beside a blank page, and
+// the pacing of a minute of waits.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -185,6 +186,17 @@ async function main() {
     } catch (e) { /* gone */ }
   }
   await firstFrames(page, url, "from the network");
+  // A gamepad that stays idle, plugged in when a measure asks for it.
+  await page.addInitScript(() => {
+    const pad = { id: "Idle pad (STANDARD GAMEPAD)", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    window.__plugPad = () => {
+      Object.defineProperty(Navigator.prototype, "getGamepads", { configurable: true, value: () => [pad, null, null, null] });
+      const e = new Event("gamepadconnected");
+      e.gamepad = pad;
+      window.dispatchEvent(e);
+    };
+  });
 
   // The measure of a page that costs nothing: a blank one, in the same browser.
   await page.goto("about:blank");
@@ -194,6 +206,12 @@ async function main() {
   await page.evaluate(() => korvane.ready);
   await page.waitForTimeout(3000);  // the board choice waits for a digit
   await measureCpu(browserPid, "the board choice waits for a digit");
+  await page.evaluate(() => __plugPad());
+  await page.waitForTimeout(1000);
+  await measureCpu(browserPid, "the board choice waits for a digit, a gamepad connected and idle");
+  await page.goto(url);
+  await page.evaluate(() => korvane.ready);
+  await page.waitForTimeout(3000);
   await page.keyboard.press("3");
   await page.waitForTimeout(6000);
   await page.keyboard.press("Space");
