@@ -5,8 +5,8 @@
 //   Back/Select  C (score board)     Start  a menu: SAVE, LOAD, SOUND, NEW GAME, QUIT
 // At the board choice the d-pad moves a highlight over the seven boards and A chooses; at a
 // question A is YES and B is NO; at the initials up and down turn a letter, right moves on and
-// A ends; at a press-any-key wait any button goes on. The pads are read once a display frame,
-// and only while one is connected: without a pad the page stays idle.
+// A ends; at a press-any-key wait any button goes on. The pads are read only while one is
+// connected (see kBusyMs): without a pad the page stays idle.
 (function () {
   "use strict";
   const page = window.korvane;
@@ -27,6 +27,11 @@
   const kDeadZone = 0.5;
   const kRepeatDelayMs = 500, kRepeatMs = 100;
   const kLegendMs = 8000;
+  // In use, the pads are read at every display frame (a held direction repeats smoothly); a
+  // few seconds after the last touch of a button or the stick, twenty times a second: a frame's
+  // work each display frame would cost a waiting page some 10% of a core, this costs it next to
+  // nothing, and a press is still seen within 50 ms.
+  const kBusyMs = 3000, kIdlePollMs = 50;
 
   const screen = document.getElementById("screen");
   function overlay(id, role, label) {
@@ -208,9 +213,10 @@
   // ---- Reading the pads ----------------------------------------------------------------------
 
   const pads = new Map();  // index: the buttons held at the last look
-  let held = null, heldSince = 0, repeatAt = 0;
-  let frame = 0;
-  const status = { polls: 0, get polling() { return frame !== 0; } };
+  let held = null, repeatAt = 0;
+  let busyUntil = 0;  // the pad was last used a moment before this
+  let frame = 0, timer = 0;
+  const status = { polls: 0, get polling() { return frame !== 0 || timer !== 0; }, get resting() { return timer !== 0; } };
   page.gamepad = status;
 
   function direction(pad) {
@@ -236,15 +242,17 @@
 
   function poll(now) {
     frame = 0;
+    timer = 0;
     ++status.polls;
     const seen = new Set();
-    let dir = null;
+    let dir = null, pressed = false;
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected) continue;
       seen.add(pad.index);
       const before = pads.get(pad.index) || [];
       const after = pad.buttons.map((b) => b.pressed);
       pads.set(pad.index, after);
+      pressed = pressed || after.includes(true);
       const d = direction(pad);
       if (d) dir = d;
       for (let i = 0; i < after.length; ++i) {
@@ -266,17 +274,21 @@
       repeatAt = Math.max(repeatAt + kRepeatMs, now);
     }
     if (!legend.hidden && now >= legendUntil) legend.hidden = true;
-    if (pads.size > 0) frame = requestAnimationFrame(poll);
-    else stop();
+    if (pressed || dir) busyUntil = now + kBusyMs;
+    if (pads.size === 0) stop();
+    else if (now < busyUntil) frame = requestAnimationFrame(poll);
+    else timer = setTimeout(() => poll(performance.now()), kIdlePollMs);
   }
 
   function start() {
-    if (frame === 0) frame = requestAnimationFrame(poll);
+    if (frame === 0 && timer === 0) frame = requestAnimationFrame(poll);
   }
 
   function stop() {
     if (frame !== 0) cancelAnimationFrame(frame);
+    if (timer !== 0) clearTimeout(timer);
     frame = 0;
+    timer = 0;
     held = null;
     pads.clear();
     closeMenu();

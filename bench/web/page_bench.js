@@ -3,8 +3,8 @@
 // from the service worker's cache with the network off), the CPU and wake-ups a second of the
 // browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
 // and keyboard play; goal: the renderer at most 0.2% of a core; and with a gamepad connected and
-// idle, which the page reads once a display frame: goal at most 1%) beside a blank page, and
-// the pacing of a minute of waits.
+// left alone, which the page still reads: goal at most 1%) beside a blank page, and the pacing
+// of a minute of waits.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -206,12 +206,6 @@ async function main() {
   await page.evaluate(() => korvane.ready);
   await page.waitForTimeout(3000);  // the board choice waits for a digit
   await measureCpu(browserPid, "the board choice waits for a digit");
-  await page.evaluate(() => __plugPad());
-  await page.waitForTimeout(1000);
-  await measureCpu(browserPid, "the board choice waits for a digit, a gamepad connected and idle");
-  await page.goto(url);
-  await page.evaluate(() => korvane.ready);
-  await page.waitForTimeout(3000);
   await page.keyboard.press("3");
   await page.waitForTimeout(6000);
   await page.keyboard.press("Space");
@@ -223,6 +217,9 @@ async function main() {
   }, null, { timeout: 120000, polling: 200 });
   await page.waitForTimeout(1000);
   await measureCpu(browserPid, "BLUE's turn waits for a command (mouse play)");
+  await page.evaluate(() => __plugPad());
+  await page.waitForFunction(() => korvane.gamepad.resting, null, { timeout: 30000 });
+  await measureCpu(browserPid, "BLUE's turn waits for a command, a gamepad connected and left alone");
 
   // Keyboard play: BLUE's turn is where the picture has stood still for 4 s after the start.
   await page.goto(url + "?nomouse");

@@ -697,7 +697,7 @@ async function playWithAPad(url) {
     check(await page.evaluate(() => korvane.gamepad.polls === 0 && !korvane.gamepad.polling),
           "without a pad the page never reads the pads");
     await page.evaluate(() => __plug(true));
-    check((await padOverlay(page)).polling, "a pad plugged in is read once a display frame");
+    check((await padOverlay(page)).polling, "a pad plugged in is read");
 
     const scoreShot = headlessShots("pad-scores", [
       "idle", "key 3", "idle", "key Space", "idle", "key C", "idle", "shot scores",
@@ -722,10 +722,27 @@ async function playWithAPad(url) {
     await padStick(page, 0.3 * sideways, 0.2);
     await page.evaluate(() => __polled(30));
     check(JSON.stringify(boxAt(await picture(page))) === JSON.stringify(start), "the stick inside its dead zone moves nothing");
-    await padStick(page, 0.9 * sideways, 0.1);
-    const ran = await waitForPicture(page, (q) => { const b = boxAt(q); return b && Math.abs(b.c - start.c) >= 3; }, 10000);
-    await padStick(page, 0, 0);
-    check(ran.ok, "the stick held over to one side moves the box on and on, as a held arrow key");
+    // Held over to one side, watched at every display frame: the columns the box passes through.
+    const ran = await page.evaluate(([row, sideways, timeout_ms]) => new Promise((resolve) => {
+      const columns = new Set();
+      const end = performance.now() + timeout_ms;
+      __pad.axes[0] = 0.9 * sideways;
+      __pad.axes[1] = 0.1;
+      const look = () => {
+        const p = korvane.picture();
+        const y = 58 + 24 * (row - 1);
+        for (let c = 1; c <= 16; ++c) {
+          const x = 43 + 34 * (c - 1);
+          if (p[y * p.width + x] === 14 && p[(y + 12) * p.width + x - 1] === 14) columns.add(c);
+        }
+        if (columns.size < 4 && performance.now() < end) return requestAnimationFrame(look);
+        __pad.axes[0] = __pad.axes[1] = 0;
+        resolve(columns.size);
+      };
+      requestAnimationFrame(look);
+    }), [start.r, sideways, 10000]);
+    await page.evaluate(() => __polled(2));
+    check(ran >= 4, "the stick held over to one side moves the box on and on, as a held arrow key (" + ran + " columns)");
     if (check(move !== null && await padBoxTo(page, move.c, move.r), "the d-pad brings the box onto BLUE's capturing move")) {
       await watchForCapture(page, move);
       await padPress(page, "A");
@@ -809,6 +826,8 @@ async function playWithAPad(url) {
           "B answers NO to another game: the program ends");
     check(await page.evaluate(() => window.__keysTyped) === 0, "with a pad not one key event was sent");
 
+    check(await page.waitForFunction(() => korvane.gamepad.resting, null, { timeout: 20000 }).then(() => true, () => false),
+          "a pad left alone is read now and then, no longer at every display frame");
     await page.evaluate(() => __plug(false));
     await page.waitForTimeout(200);
     check(!(await padOverlay(page)).polling, "the pad unplugged, the page reads the pads no more");
