@@ -28,10 +28,10 @@
   const kRepeatDelayMs = 500, kRepeatMs = 100;
   const kLegendMs = 8000;
   // In use, the pads are read at every display frame (a held direction repeats smoothly); a
-  // few seconds after the last touch of a button or the stick, twenty times a second: a frame's
-  // work each display frame would cost a waiting page some 10% of a core, this costs it next to
-  // nothing, and a press is still seen within 50 ms.
-  const kBusyMs = 3000, kIdlePollMs = 50;
+  // few seconds after the last touch of a button or the stick, ten times a second: a frame's
+  // work at every display frame would cost a waiting page some 10% of a core, this a fraction
+  // of 1%, and a press is still seen within 100 ms.
+  const kBusyMs = 3000, kIdlePollMs = 100;
 
   const screen = document.getElementById("screen");
   function overlay(id, role, label) {
@@ -212,7 +212,7 @@
 
   // ---- Reading the pads ----------------------------------------------------------------------
 
-  const pads = new Map();  // index: the buttons held at the last look
+  const pads = new Map();  // index: the buttons held at the last look, and that look's number
   let held = null, repeatAt = 0;
   let busyUntil = 0;  // the pad was last used a moment before this
   let frame = 0, timer = 0;
@@ -244,24 +244,27 @@
     frame = 0;
     timer = 0;
     ++status.polls;
-    const seen = new Set();
     let dir = null, pressed = false;
+    // (Nothing is made anew at a look: a pad left alone costs a few comparisons.)
     for (const pad of navigator.getGamepads()) {
       if (!pad || !pad.connected) continue;
-      seen.add(pad.index);
-      const before = pads.get(pad.index) || [];
-      const after = pad.buttons.map((b) => b.pressed);
-      pads.set(pad.index, after);
-      pressed = pressed || after.includes(true);
-      const d = direction(pad);
-      if (d) dir = d;
-      for (let i = 0; i < after.length; ++i) {
-        if (!after[i] || before[i]) continue;
+      let known = pads.get(pad.index);
+      if (!known) pads.set(pad.index, known = { held: [], look: 0 });
+      known.look = status.polls;
+      const buttons = pad.buttons;
+      for (let i = 0; i < buttons.length; ++i) {
+        const down = buttons[i].pressed;
+        if (!down) { known.held[i] = false; continue; }
+        pressed = true;
+        if (known.held[i]) continue;
+        known.held[i] = true;
         used(now);
         if (i < kUp || i > kRight) press(i);
       }
+      const d = direction(pad);
+      if (d) dir = d;
     }
-    for (const index of pads.keys()) if (!seen.has(index)) pads.delete(index);
+    for (const [index, known] of pads) if (known.look !== status.polls) pads.delete(index);
     if (dir !== held) {
       held = dir;
       if (dir) {
