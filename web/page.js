@@ -267,6 +267,7 @@
                      ["N", "NEW GAME"], ["Q", "QUIT"], ["S", "SOUND"], ["V", "SAVE"], ["L", "LOAD"]];
   const kAnswers = { Y: "YES", N: "NO" };
   let wanted = "nothing";
+  let wantedKeys = "";
 
   function touchScreen() {
     if (document.body.classList.contains("touch")) return;
@@ -325,6 +326,8 @@
     }
     pad.className = wanted;
     pad.replaceChildren(...buttons);
+    wantedKeys = keys;
+    window.dispatchEvent(new CustomEvent("korvane-wanted", { detail: { wanted, keys } }));
   }
 
   // ---- The game's side ------------------------------------------------------------------------
@@ -515,5 +518,18 @@
     get ended() { return ended; },
     get wanted() { return wanted; },
     get sounding() { return audio !== null && audio.state === "running"; },
+    get wantedKeys() { return wantedKeys; },
+    // For the other ways of playing without a keyboard (web/gamepad.js): the keys the screen
+    // offers, and where a game pixel of the graphics screen is on the page (as a fraction of
+    // the picture's box, #screen).
+    commands: kCommands,
+    sendKey,
+    keyButton: padKey,
+    screenFraction: (x, y) => {
+      if (!lastRect || canvas.width <= 0 || canvas.height <= 0) return null;
+      return [(lastRect.x + x * lastRect.w / source.width) / canvas.width,
+              (lastRect.y + y * lastRect.h / source.height) / canvas.height];
+    },
+    boardPlate: (number) => running ? [0, 1, 2, 3].map((corner) => Module._korvane_board_plate(number, corner)) : null,
   };
 })();

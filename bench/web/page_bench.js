@@ -2,10 +2,11 @@
 // downloads (gzip), the time from the page's load to its first frame (from the network, and
 // from the service worker's cache with the network off), the CPU and wake-ups a second of the
 // browser's processes while the game waits for a key (the board choice, BLUE's turn in mouse
-// and keyboard play; goal: the renderer at most 0.2% of a core) beside a blank page, the same
-// on a phone waiting for a tap (goal: at most 1%), key to changed frame (goal: under one
-// display frame), and the pacing of a minute of waits. KORVANE_BENCH_TRACE=1 adds what runs in
-// the renderer at the board choice and at BLUE's turn, from a DevTools trace.
+// and keyboard play; goal: the renderer at most 0.2% of a core; and with a gamepad connected and
+// left alone, which the page still reads: goal at most 1%) beside a blank page, the same on a
+// phone waiting for a tap (goal: at most 1%), key to changed frame (goal: under one display
+// frame), and the pacing of a minute of waits. KORVANE_BENCH_TRACE=1 adds what runs in the
+// renderer at the board choice and at BLUE's turn, from a DevTools trace.
 //   node page_bench.js SITE_DIR PICTURE_DIR   (bench/web/page_bench.sh runs it)
 "use strict";
 const fs = require("fs");
@@ -285,6 +286,17 @@ async function main() {
   const page = context.pages()[0] || await context.newPage();
   const browserPid = browserOf(profile);
   await firstFrames(page, url, "from the network");
+  // A gamepad that stays idle, plugged in when a measure asks for it.
+  await page.addInitScript(() => {
+    const pad = { id: "Idle pad (STANDARD GAMEPAD)", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                  axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+    window.__plugPad = () => {
+      Object.defineProperty(Navigator.prototype, "getGamepads", { configurable: true, value: () => [pad, null, null, null] });
+      const e = new Event("gamepadconnected");
+      e.gamepad = pad;
+      window.dispatchEvent(e);
+    };
+  });
 
   // The measure of a page that costs nothing: a blank one, in the same browser.
   await page.goto("about:blank");
@@ -307,6 +319,9 @@ async function main() {
   await settled(page, "commands");
   await measureCpu(browserPid, "BLUE's turn waits for a command (mouse play)");
   await rendererTasks(page, "BLUE's turn waits for a command (mouse play)");
+  await page.evaluate(() => __plugPad());
+  await page.waitForFunction(() => korvane.gamepad.resting, null, { timeout: 30000 });
+  await measureCpu(browserPid, "BLUE's turn waits for a command, a gamepad connected and left alone");
 
   // Keyboard play: BLUE's turn is where the picture has stood still for 4 s after the start.
   await page.goto(url + "?nomouse");

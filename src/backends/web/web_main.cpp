@@ -17,6 +17,7 @@
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
 #include "platform/pacing_sequence.h"
+#include "view/board_choice.h"
 
 namespace {
 
@@ -184,6 +185,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korvane_help(int* wh) {
   wh[0] = korvane::HelpPicture::kWidth;
   wh[1] = height;
   return rgba.data();
+}
+
+// The plate of board `number` (1..7) on the board choice's picture, in game pixels: corner 0 and
+// 1 its left and top, 2 and 3 its right and bottom (both inside it); -1 for no such board.
+EMSCRIPTEN_KEEPALIVE int korvane_board_plate(int number, int corner) {
+  if (number < 1 || number > static_cast<int>(korvane::kBoardChoiceKeys.size())) return -1;
+  const korvane::ChoicePlate p = korvane::ChoicePlateOf(number);
+  const std::array<int, 4> corners = {p.x1, p.y1, p.x2, p.y2};
+  return corner >= 0 && corner < 4 ? corners[static_cast<size_t>(corner)] : -1;
 }
 
 }  // extern "C"

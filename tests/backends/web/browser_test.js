@@ -1,10 +1,12 @@
 // The web page played in a real headless browser: the title, the board choice, the key banner,
 // BLUE's turn, a capture by keyboard and one by mouse read back from the canvas, the sound
 // switch heard, a saved game kept across a reload, a finished game's score board kept across
-// a reload and a browser restart, and leaving; then the page installed and offline: no
-// installability errors, a start and a game with the network off, and a new version of the
-// site taking the place of the old one whole; the help over the game at BLUE's turn. The screens that do not depend on the time of
-// day are compared pixel for pixel with the headless machine's shots of the same steps.
+// a reload and a browser restart, and leaving; a game on a phone by taps alone and one by a
+// gamepad's buttons alone (a pad stubbed into navigator.getGamepads); then the page installed
+// and offline: no installability errors, a start and a game with the network off, and a new
+// version of the site taking the place of the old one whole; the help over the game at BLUE's
+// turn. The screens that do not depend on the time of day are compared pixel for pixel with
+// the headless machine's shots of the same steps.
 //
 //   node browser_test.js SITE_DIR KORVANE_BINARY PICTURE_DIR WORK_DIR
 "use strict";
@@ -602,6 +604,297 @@ async function playOnAPhone(url) {
   }
 }
 
+// ---- A gamepad: the game played by the pad's buttons alone ---------------------------------------
+
+// The standard layout's buttons by their names on the pad.
+const kPad = { A: 0, B: 1, X: 2, Y: 3, LB: 4, BACK: 8, START: 9, UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15 };
+
+// A pad the test holds in its hand: what navigator.getGamepads reports, plugged in and out by
+// the events the browser sends.
+function stubGamepad() {
+  const button = () => ({ pressed: false, touched: false, value: 0 });
+  const pad = { id: "Test pad (STANDARD GAMEPAD)", index: 0, connected: false, mapping: "standard", timestamp: 0,
+                axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, button) };
+  window.__pad = pad;
+  Object.defineProperty(Navigator.prototype, "getGamepads", {
+    configurable: true, value: () => [pad.connected ? pad : null, null, null, null],
+  });
+  window.__plug = (on) => {
+    pad.connected = on;
+    const e = new Event(on ? "gamepadconnected" : "gamepaddisconnected");
+    e.gamepad = pad;
+    window.dispatchEvent(e);
+  };
+  // Resolves once the page has read the pads `n` more times.
+  window.__polled = (n) => new Promise((resolve) => {
+    const until = korvane.gamepad.polls + n;
+    const look = () => (korvane.gamepad.polls >= until ? resolve() : requestAnimationFrame(look));
+    requestAnimationFrame(look);
+  });
+  window.__keysTyped = 0;
+  window.addEventListener("keydown", () => { ++window.__keysTyped; }, true);
+}
+
+// Presses and lets go of a pad button, `times` times, each seen by the page.
+async function padPress(page, name, times = 1) {
+  for (let i = 0; i < times; ++i) {
+    await page.evaluate(async (b) => {
+      __pad.buttons[b].pressed = true;
+      __pad.buttons[b].value = 1;
+      await __polled(2);
+      __pad.buttons[b].pressed = false;
+      __pad.buttons[b].value = 0;
+      await __polled(2);
+    }, kPad[name]);
+  }
+}
+
+const padStick = (page, x, y) => page.evaluate(async ([x, y]) => {
+  __pad.axes[0] = x;
+  __pad.axes[1] = y;
+  await __polled(2);
+}, [x, y]);
+
+// The square the yellow cursor box stands on, or null.
+function boxAt(p) {
+  for (let c = 1; c <= 16; ++c) {
+    for (let r = 1; r <= 11; ++r) {
+      if (p.colours[kRowY(r) * p.width + kColumnX(c)] === 14 && p.colours[(kRowY(r) + 12) * p.width + kColumnX(c) - 1] === 14) {
+        return { c, r };
+      }
+    }
+  }
+  return null;
+}
+
+// Moves the cursor box to (c, r) with the d-pad; false if it is not there after.
+async function padBoxTo(page, c, r) {
+  const at = boxAt(await picture(page));
+  if (!at) return false;
+  const steps = [[c - at.c, "RIGHT", "LEFT"], [r - at.r, "DOWN", "UP"]];
+  for (const [d, more, less] of steps) if (d !== 0) await padPress(page, d > 0 ? more : less, Math.abs(d));
+  const there = await waitForPicture(page, (q) => { const b = boxAt(q); return b && b.c === c && b.r === r; }, 5000);
+  return there.ok;
+}
+
+const padOverlay = (page) => page.evaluate(() => {
+  const shown = (id) => !document.getElementById(id).hidden;
+  const mark = document.getElementById("padmark");
+  const r = mark.getBoundingClientRect();
+  return { legend: shown("padlegend"), mark: shown("padmark") ? Number(mark.dataset.board) : 0,
+           box: [r.left, r.top, r.right, r.bottom], letter: shown("padletter") ? document.getElementById("padletter").dataset.letter : "",
+           menu: shown("padmenu") ? Array.from(document.querySelectorAll("#padmenu button"), (b) => b.textContent) : null,
+           lit: document.getElementById("padmenu").dataset.at || "", polling: korvane.gamepad.polling };
+});
+
+async function padToBoard3(page, what) {
+  await expectScreen(page, shots.choice, what + ": the board choice", 20000);
+  await page.waitForTimeout(400);
+  // The highlight starts on board 1; right and left step in order, down and up change rows.
+  const moves = [["RIGHT", 2], ["RIGHT", 3], ["RIGHT", 4], ["RIGHT", 5], ["LEFT", 4], ["DOWN", 7], ["UP", 3],
+                 ["DOWN", 6], ["UP", 2], ["LEFT", 1], ["LEFT", 7], ["RIGHT", 1], ["DOWN", 5], ["UP", 1],
+                 ["RIGHT", 2], ["RIGHT", 3]];
+  const seen = [];
+  for (const [button] of moves) {
+    await padPress(page, button);
+    seen.push((await padOverlay(page)).mark);
+  }
+  check(seen.every((b, i) => b === moves[i][1]),
+        what + ": the d-pad moves the highlight over the boards " + JSON.stringify(moves.map((m) => m[1])) +
+        " (seen " + JSON.stringify(seen) + ")");
+  const o = await padOverlay(page);
+  const [mx, my] = await canvasPoint(page, 398, 100);
+  check(o.box[0] < mx && mx < o.box[2] && o.box[1] < my && my < o.box[3], what + ": the highlight is on board 3's picture");
+  await padPress(page, "A");
+  await expectScreen(page, shots.banner, what + ": A lays out board 3");
+  await page.waitForTimeout(400);
+  check(!(await padOverlay(page)).mark, what + ": the highlight goes with the board choice");
+  await padPress(page, "B");  // any button goes on
+  const r = await waitForPicture(page, bluesTurnWithMouse, 60000);
+  check(r.ok, what + ": any button goes on to BLUE's turn");
+  return r.picture;
+}
+
+// A menu command from Start: moved to with the d-pad, chosen with A.
+async function padMenu(page, name) {
+  await padPress(page, "START");
+  const o = await padOverlay(page);
+  const at = o.menu ? o.menu.indexOf(name) : -1;
+  if (at < 0) return false;
+  await padPress(page, "DOWN", at);
+  if ((await padOverlay(page)).lit !== name) return false;
+  await padPress(page, "A");
+  return (await padOverlay(page)).menu === null;
+}
+
+async function playWithAPad(url) {
+  const context = await openBrowser(path.join(workDir, "profile-pad"));
+  await context.addInitScript(stubGamepad);
+  const page = context.pages()[0] || await context.newPage();
+  const log = [];
+  pageLog(page, log);
+  try {
+    // A score board with a game of board 3 on it, for BACK to show.
+    const lines = [];
+    for (let n = 1; n <= 7; ++n) lines.push(n === 3 ? "PAD,99" : "---,0", n === 3 ? "2,1,0,1" : "0,0,0,0");
+    const scores = lines.join("\r\n") + "\r\n";
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SCR", text), scores);
+    await page.waitForTimeout(300);
+    check(await page.evaluate(() => korvane.gamepad.polls === 0 && !korvane.gamepad.polling),
+          "without a pad the page never reads the pads");
+    await page.evaluate(() => __plug(true));
+    check((await padOverlay(page)).polling, "a pad plugged in is read");
+
+    const scoreShot = headlessShots("pad-scores", [
+      "idle", "key 3", "idle", "key Space", "idle", "key C", "idle", "shot scores",
+    ].join("\n") + "\n", { "KORVANE.SCR": Buffer.from(scores, "latin1") })("scores");
+    await expectScreen(page, shots.choice, "with a pad: the board choice", 20000);
+    await page.waitForTimeout(400);
+    await padPress(page, "RIGHT");
+    const o1 = await padOverlay(page);
+    check(o1.legend && o1.mark === 2, "the first use of the pad shows the legend of its buttons (and moves on to board 2)");
+    await page.screenshot({ path: path.join(workDir, "page-pad-legend.png") });
+    await padPress(page, "LEFT");
+    let p = await padToBoard3(page, "with a pad");
+
+    // The cursor box: the first direction brings it up where the pointer was; the stick moves it
+    // past its dead zone and, held, repeats.
+    const move = capturingMove(p);
+    await padPress(page, "RIGHT");
+    const first = await waitForPicture(page, (q) => boxAt(q) !== null, 5000);
+    check(first.ok && !bluesTurnWithMouse(first.picture), "the first direction hides the pointer and brings up the box");
+    const start = boxAt(first.picture) || { c: 1, r: 1 };
+    const sideways = start.c <= 8 ? 1 : -1;
+    await padStick(page, 0.3 * sideways, 0.2);
+    await page.evaluate(() => __polled(30));
+    check(JSON.stringify(boxAt(await picture(page))) === JSON.stringify(start), "the stick inside its dead zone moves nothing");
+    // Held over to one side, watched at every display frame: the columns the box passes through.
+    const ran = await page.evaluate(([row, sideways, timeout_ms]) => new Promise((resolve) => {
+      const columns = new Set();
+      const end = performance.now() + timeout_ms;
+      __pad.axes[0] = 0.9 * sideways;
+      __pad.axes[1] = 0.1;
+      const look = () => {
+        const p = korvane.picture();
+        const y = 58 + 24 * (row - 1);
+        for (let c = 1; c <= 16; ++c) {
+          const x = 43 + 34 * (c - 1);
+          if (p[y * p.width + x] === 14 && p[(y + 12) * p.width + x - 1] === 14) columns.add(c);
+        }
+        if (columns.size < 4 && performance.now() < end) return requestAnimationFrame(look);
+        __pad.axes[0] = __pad.axes[1] = 0;
+        resolve(columns.size);
+      };
+      requestAnimationFrame(look);
+    }), [start.r, sideways, 10000]);
+    await page.evaluate(() => __polled(2));
+    check(ran >= 4, "the stick held over to one side moves the box on and on, as a held arrow key (" + ran + " columns)");
+    if (check(move !== null && await padBoxTo(page, move.c, move.r), "the d-pad brings the box onto BLUE's capturing move")) {
+      await watchForCapture(page, move);
+      await padPress(page, "A");
+      await waitForCaptured(page, move, "A places the piece");
+    }
+    await waitForCommands(page);
+    p = await picture(page);
+    const marked = capturingMove(p);
+    await padPress(page, "X");
+    const marks = await waitForPicture(page, (q) => marked && markedSquare(q, marked.c, marked.r), 5000);
+    check(marks.ok, "X shows the marks of BLUE's possible moves");
+    await waitForPicture(page, (q) => marked && !markedSquare(q, marked.c, marked.r), 8000);
+    await page.waitForTimeout(500);
+    await padPress(page, "BACK");
+    await expectScreen(page, scoreShot, "BACK shows the score board");
+    await page.waitForTimeout(400);
+    await padPress(page, "A");
+    await waitForCommands(page);
+
+    // The Start menu: SAVE, LOAD, SOUND, NEW GAME, QUIT; B closes it.
+    await padPress(page, "START");
+    let o = await padOverlay(page);
+    check(JSON.stringify(o.menu) === JSON.stringify(["SAVE", "LOAD", "SOUND", "NEW GAME", "QUIT"]) && o.lit === "SAVE",
+          "Start opens the menu of SAVE, LOAD, SOUND, NEW GAME, QUIT on SAVE (" + JSON.stringify(o) + ")");
+    await padPress(page, "DOWN", 2);
+    o = await padOverlay(page);
+    check(o.lit === "SOUND" && !o.legend, "the d-pad moves along the menu, and the legend makes way");
+    await page.screenshot({ path: path.join(workDir, "page-pad-menu.png") });
+    await padPress(page, "B");
+    check((await padOverlay(page)).menu === null, "B closes the menu");
+    // SAVE from the menu asks its question: A is YES.
+    const saved = () => page.evaluate(() => { try { return FS.readFile("/korvane/KORVANE.SAV").length; } catch (e) { return 0; } });
+    check(await saved() === 0, "no saved game yet");
+    check(await padMenu(page, "SAVE"), "SAVE chosen from the menu");
+    await expectKeysShown(page, "YN", "SAVE asks its question");
+    await padPress(page, "A");
+    check(await page.waitForFunction(() => { try { return FS.readFile("/korvane/KORVANE.SAV").length > 0; } catch (e) { return false; } },
+                                     null, { timeout: 10000 }).then(() => true, () => false),
+          "A answers YES: the game is saved");
+
+    // A new game, and in it a game near its end: loaded, finished, the initials turned on the pad.
+    await waitForCommands(page);
+    await page.waitForTimeout(300);
+    check(await padMenu(page, "NEW GAME"), "NEW GAME chosen from the menu");
+    await expectKeysShown(page, "YN", "NEW GAME asks its question");
+    await padPress(page, "A");
+    await padToBoard3(page, "a new game with a pad");
+    const colours = [];
+    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), " 3 \r\n" + colours.map((v) => " " + v + " ").join(""));
+    check(await padMenu(page, "LOAD"), "LOAD chosen from the menu");
+    await expectKeysShown(page, "YN", "LOAD asks its question");
+    await padPress(page, "A");
+    await waitForPicture(page, (q) => cellOf(q, 15, 11) === 4 && cellOf(q, 1, 1) === 1, 10000);
+    await waitForCommands(page);
+    await padPress(page, "DOWN");
+    await waitForPicture(page, (q) => boxAt(q) !== null, 5000);
+    check(await padBoxTo(page, 16, 11), "the box on the last free square");
+    await padPress(page, "A");
+    await page.waitForFunction(() => korvane.wanted === "any", null, { timeout: 60000 });
+    await padPress(page, "Y");  // the result: any button goes on
+    await page.waitForFunction(() => korvane.wanted === "initials", null, { timeout: 60000 });
+    check((await padOverlay(page)).letter === "A", "at the initials the pad's letter starts at A");
+    const turns = [];
+    for (const [ch, button, times] of [["K", "UP", 10], ["O", "DOWN", 12], ["R", "UP", 17]]) {
+      await padPress(page, button, times);
+      turns.push((await padOverlay(page)).letter === ch);
+      await padPress(page, ch === "R" ? "A" : "RIGHT");
+    }
+    check(turns.every((t) => t), "up and down turn the letter (K, O, R: " + JSON.stringify(turns) + ")");
+    check(await page.waitForFunction(() => {
+      try { return /\r\nKOR,176\r\n/.test(new TextDecoder("latin1").decode(FS.readFile("/korvane/KORVANE.SCR"))); } catch (e) { return false; }
+    }, null, { timeout: 30000 }).then(() => true, () => false),
+          "right moves on and A ends: KOR is board 3's best game on the score board");
+    await page.waitForFunction(() => korvane.wanted === "any", null, { timeout: 30000 });
+    check(!(await padOverlay(page)).letter, "the letter goes with the initials");
+    await padPress(page, "X");  // the score board: any button goes on
+    await expectKeysShown(page, "YN", "the game's end asks for another");
+    await padPress(page, "B");  // no other game
+    check(await page.waitForFunction(() => korvane.ended, null, { timeout: 30000 }).then(() => true, () => false),
+          "B answers NO to another game: the program ends");
+    check(await page.evaluate(() => window.__keysTyped) === 0, "with a pad not one key event was sent");
+
+    check(await page.waitForFunction(() => korvane.gamepad.resting, null, { timeout: 20000 }).then(() => true, () => false),
+          "a pad left alone is read now and then, no longer at every display frame");
+    await page.evaluate(() => __plug(false));
+    await page.waitForTimeout(200);
+    check(!(await padOverlay(page)).polling, "the pad unplugged, the page reads the pads no more");
+  } finally {
+    await context.close().catch(() => {});
+    const errors = log.filter((l) => l.startsWith("pageerror") || l.startsWith("error"));
+    if (errors.length) console.log("pad page console:\n  " + errors.join("\n  "));
+  }
+}
+
+// Waits until the game waits for one of `keys` (a question: "YN").
+async function expectKeysShown(page, keys, what) {
+  const asked = await page.waitForFunction((keys) => korvane.wanted === "keys" && korvane.wantedKeys === keys, keys,
+                                           { timeout: 30000 }).then(() => true, () => false);
+  return check(asked, what + ": the game waits for one of " + keys);
+}
+
+const waitForCommands = (page) => page.waitForFunction(() => korvane.wanted === "commands", null, { timeout: 60000 });
+
 async function main() {
   fs.mkdirSync(workDir, { recursive: true });
   const userDataDir = path.join(workDir, "profile");
@@ -749,6 +1042,7 @@ async function main() {
     await context.close();
 
     await playOnAPhone(url);
+    await playWithAPad(url);
 
     // ---- A browser that keeps nothing for the page: a save fails as the game says ----
     context = await openBrowser(path.join(workDir, "profile-no-store"));
