@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +22,7 @@
 
 #include "backends/desktop/desktop_machine.h"
 #include "game/program_start.h"
+#include "records/saved_game_file.h"
 #include "platform/png_writer.h"
 #include "support/x_window.h"
 #include "view/board_choice.h"
@@ -83,6 +86,12 @@ class VirtualPad {
   SDL_Joystick* joystick_ = nullptr;
   SDL_JoystickID id_ = -1;
 };
+
+// The score board file's bytes as text; empty when there is none.
+std::string ReadScoreFileBytes(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "KORVANE.SCR", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Board 3's squares, as the game draws them on page 0.
 constexpr int kColumns = 16, kRows = 11;
@@ -416,6 +425,21 @@ TEST(DesktopSmokeInner, APadPlaysAndIsPluggedOutAndInMidGame) {
 TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
   const PadGameDir dir("korvane-pad-game");
+  // A game of board 3 near its end, saved: BLUE everywhere but the first column, where RED's
+  // and GREEN's pieces lie beside six empty squares on which BLUE captures.
+  SavedGame near_end{.board_number = 3};
+  for (int c = 1; c <= kColumns; ++c)
+    for (int r = 1; r <= kRows; ++r) {
+      int16_t colour = kBlueColour;
+      if (c == 1 && r % 2 == 1) colour = kEmpty;
+      if (c == 2) colour = r % 2 == 1 ? kRedColour : kGreenColour;
+      near_end.colours[static_cast<size_t>((c - 1) * kRows + (r - 1))] = colour;
+    }
+  {
+    const auto bytes = FormatSavedGame(near_end);
+    std::ofstream(dir.path / "KORVANE.SAV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   PadMachine pm(dir.path, /*mouse=*/false);
   DesktopMachine& machine = *pm.machine;
   VirtualPad pad;
@@ -428,6 +452,15 @@ TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
   p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_DPAD_UP));    // board 1
   p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_DPAD_RIGHT));
   p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_DPAD_RIGHT));  // board 3
+  p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_A));
+  p.Then([&p](Machine& m) {
+    if (Wants(m, InputWanted::Kind::AnyInput)) p.Press(SDL_CONTROLLER_BUTTON_B);  // the key-wait banner
+    return Wants(m, InputWanted::Kind::Commands);
+  });
+  // LOAD from the menu, and YES to "LOAD GAME? (Y/N)".
+  p.Then(PressWhen(p, InputWanted::Kind::Commands, SDL_CONTROLLER_BUTTON_START));
+  p.Then(PressWhen(p, InputWanted::Kind::Commands, SDL_CONTROLLER_BUTTON_DPAD_DOWN));
+  p.Then(PressWhen(p, InputWanted::Kind::Commands, SDL_CONTROLLER_BUTTON_A));
   p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_A));
   // BLUE's turns until the game ends: each a piece placed by the pad.
   auto placer = std::make_shared<PadPlayer::Step>();
@@ -442,14 +475,12 @@ TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
     if ((*placer)(m)) *placer = PlaceAPiece(p, square.get());
     return false;
   });
-  // The end: the initials (if the game is the board's best) turned to "KB", the score board,
-  // and NO to another game.
-  bool initials_asked = false;
+  // The end: the initials turned to "ZB" (the game is the board's best), the score board, and
+  // NO to another game.
   int initials_pressed = 0;
   p.Then([&](Machine& m) {
     switch (m.InputWantedNow().kind) {
       case InputWanted::Kind::Initials: {
-        initials_asked = true;
         // Down turns A to Z, right types it, up turns the next A to B, and A types it and ends.
         const SDL_GameControllerButton presses[] = {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
                                                     SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_A};
@@ -476,8 +507,10 @@ TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
   machine.SetWatcher(nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(p.GamesEnded(), 1);
-  EXPECT_GT(p.BlueTurns(), 10);
-  EXPECT_TRUE(std::filesystem::exists(dir.path / "KORVANE.SCR") || !initials_asked);
+  EXPECT_EQ(p.StepsDone(), 12u) << "the script stopped at its step " << p.StepsDone();
+  EXPECT_EQ(initials_pressed, 4);
+  const auto scores = ReadScoreFileBytes(dir.path);
+  EXPECT_NE(scores.find("ZB"), std::string::npos) << "the initials on the score board";
 }
 
 }  // namespace
