@@ -24,6 +24,7 @@
 #include "game/program_start.h"
 #include "records/saved_game_file.h"
 #include "platform/png_writer.h"
+#include "support/virtual_pad.h"
 #include "support/x_window.h"
 #include "view/board_choice.h"
 
@@ -31,6 +32,7 @@ namespace korvane {
 namespace {
 
 using namespace std::chrono_literals;
+using test::VirtualPad;
 
 bool InsideXvfb() { return std::getenv("KORVANE_SMOKE_INNER") != nullptr; }
 
@@ -49,42 +51,6 @@ struct PadGameDir {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
-};
-
-// SDL's virtual pad: a standard pad's buttons and axes, plugged in and out by the test.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "KORVANE test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) joystick_ = SDL_JoystickOpen(index);
-    if (joystick_) id_ = SDL_JoystickInstanceID(joystick_);
-  }
-  ~VirtualPad() { Unplug(); }
-  bool Plugged() const { return joystick_ != nullptr; }
-  void Unplug() {
-    if (!joystick_) return;
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
-    }
-  }
-  void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
-  void Axis(SDL_GameControllerAxis a, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, a, value); }
-  // Whether SDL has read the pad since the button or the axis was set: the virtual pad holds
-  // only its state, so a press let go before SDL looked would never have been.
-  bool Seen(SDL_GameControllerButton b) const { return SDL_JoystickGetButton(joystick_, b) == 1; }
-  bool Seen(SDL_GameControllerAxis a, int16_t value) const { return SDL_JoystickGetAxis(joystick_, a) == value; }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-  SDL_JoystickID id_ = -1;
 };
 
 // The score board file's bytes as text; empty when there is none.
@@ -240,6 +206,19 @@ struct PadMachine {
     done.store(true);
     beat.join();
   }
+  // The game from its start with `player` at the pad; the program's exit code (100 and more:
+  // the machine stopped it).
+  int Play(Machine::Watcher& player) {
+    machine->SetWatcher(&player);
+    int code = -1;
+    try {
+      code = ProgramStart(*machine);
+    } catch (const MachineStop& stop) {
+      code = 100 + stop.exit_code;
+    }
+    machine->SetWatcher(nullptr);
+    return code;
+  }
   std::unique_ptr<DesktopMachine> machine;
   Uint32 beat_type = 0;
   std::atomic<bool> done{false};
@@ -332,11 +311,9 @@ TEST(DesktopSmokeInner, APadPlaysAndIsPluggedOutAndInMidGame) {
   if (!InsideXvfb()) GTEST_SKIP() << "runs inside the DesktopSmoke test's X server";
   const PadGameDir dir("korvane-pad");
   PadMachine pm(dir.path, /*mouse=*/true);
-  DesktopMachine& machine = *pm.machine;
   auto pad = std::make_unique<VirtualPad>();
   ASSERT_TRUE(pad->Plugged()) << SDL_GetError();
   PadPlayer p(*pad);
-  machine.SetWatcher(&p);
 
   p.Then(ToTheBoardChoice(p));
   // The highlight starts on board 1: two steps right are board 3.
@@ -411,14 +388,7 @@ TEST(DesktopSmokeInner, APadPlaysAndIsPluggedOutAndInMidGame) {
     return false;
   });
 
-  int code = -1;
-  try {
-    code = ProgramStart(machine);
-  } catch (const MachineStop& stop) {
-    code = 100 + stop.exit_code;
-  }
-  machine.SetWatcher(nullptr);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pm.Play(p), 0);
   EXPECT_EQ(p.StepsDone(), 25u) << "the script stopped at its step " << p.StepsDone();
 }
 
@@ -441,11 +411,9 @@ TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   PadMachine pm(dir.path, /*mouse=*/false);
-  DesktopMachine& machine = *pm.machine;
   VirtualPad pad;
   ASSERT_TRUE(pad.Plugged()) << SDL_GetError();
   PadPlayer p(pad);
-  machine.SetWatcher(&p);
 
   p.Then(ToTheBoardChoice(p));
   p.Then(PressWhen(p, InputWanted::Kind::KeyFrom, SDL_CONTROLLER_BUTTON_DPAD_DOWN));  // board 5
@@ -498,14 +466,7 @@ TEST(DesktopSmokeInner, AWholeGameByPadAlone) {
     }
   });
 
-  int code = -1;
-  try {
-    code = ProgramStart(machine);
-  } catch (const MachineStop& stop) {
-    code = 100 + stop.exit_code;
-  }
-  machine.SetWatcher(nullptr);
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pm.Play(p), 0);
   EXPECT_EQ(p.GamesEnded(), 1);
   EXPECT_EQ(p.StepsDone(), 12u) << "the script stopped at its step " << p.StepsDone();
   EXPECT_EQ(initials_pressed, 4);
