@@ -349,8 +349,9 @@ class DesktopMachine : public Machine {
     std::unique_ptr<os::DeviceWaker> waker;
     Uint32 wake_event = 0;
     std::atomic<bool> wake_pending{false};
-    // After a device came or went the window looks again for a while before it sleeps deep:
-    // the system tells SDL of a new pad a little after its device file appears.
+    // After the waker woke it (a pad's input, a device come or gone) the window looks again
+    // for a while before it sleeps deep: the system tells SDL of a new pad a little after its
+    // device file appears, and a pad in use is read as it is used.
     Clock::time_point settle_until{};
   };
 

@@ -196,7 +196,10 @@ void DesktopMachine::HandlePadEvent(const SDL_Event& event) {
 
 void DesktopMachine::DrawPlate(std::span<const std::string> lines, int chosen, int x, int y, int scale) {
   std::string key = std::to_string(chosen);
-  for (const std::string& line : lines) key += "\n" + line;
+  for (const std::string& line : lines) {
+    key += '\n';
+    key += line;
+  }
   if (!pad_.plate_texture || pad_.plate_key != key) {
     const TextPlate plate = MakeTextPlate(lines, chosen);
     if (pad_.plate_texture) SDL_DestroyTexture(pad_.plate_texture);
@@ -234,12 +237,20 @@ void DesktopMachine::DrawPadOverlays(const PixelRect& rect) {
     }
   }
   if (const char letter = pad_.control.Letter(); letter != 0) {
-    const std::string lines[] = {std::string("LETTER: ") + letter, "UP/DOWN TURNS IT", "RIGHT: NEXT  A: DONE"};
+    // Built piece by piece: GCC 12's Release build misreads a joined text here.
+    std::string turned = "LETTER: ";
+    turned += letter;
+    const std::string lines[] = {turned, "UP/DOWN TURNS IT", "RIGHT: NEXT  A: DONE"};
     DrawPlate(lines, -1, gx(kScreenWidth / 2), gy(272), scale);
   }
   if (pad_.control.MenuOpen()) {
     std::vector<std::string> lines = {"  MENU  "};
-    for (const PadMenuEntry& e : PadControl::Menu()) lines.emplace_back(" " + std::string(e.name) + " ");
+    for (const PadMenuEntry& e : PadControl::Menu()) {
+      std::string item = " ";
+      item += e.name;
+      item += ' ';
+      lines.push_back(item);
+    }
     lines.emplace_back("A: CHOOSE  B: CLOSE");
     DrawPlate(lines, pad_.control.MenuItem() + 1, gx(kScreenWidth / 2), gy(100), scale);
   } else if (LegendOnView()) {
