@@ -188,7 +188,15 @@ struct PadMachine {
     options.volume = 0;
     options.mouse = mouse;
     options.speed_percent = 400;
-    machine = std::make_unique<DesktopMachine>(options);
+    // A busy server may turn a connection away for a moment (see x_window.h): tried again.
+    for (int attempt = 0; !machine; ++attempt) {
+      try {
+        machine = std::make_unique<DesktopMachine>(options);
+      } catch (const DesktopUnavailable&) {
+        if (attempt == 50) throw;
+        std::this_thread::sleep_for(200ms);
+      }
+    }
     // The virtual pad has no device file to wake the machine from its sleep until input, as a
     // real pad's has: a tick of the test's own stands in for it.
     beat_type = SDL_RegisterEvents(1);
