@@ -21,5 +21,8 @@ int RunKeyBench(const DesktopOptions& options, int presses);
 int RunMoveFinder(unsigned long window);
 // A bare SDL2 window asleep in SDL_WaitEvent until closed (see sdl_wait.cpp).
 int RunSdlWait();
+// The machine waiting for a key with SDL's virtual pad connected and idle (none with
+// --no-gamepad), until SIGTERM (see pad_wait.cpp).
+int RunPadWait(const DesktopOptions& options);
 
 }  // namespace korvane

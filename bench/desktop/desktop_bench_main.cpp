@@ -4,6 +4,7 @@
 //   korvane_desktop_bench --keys PRESSES [WINDOW OPTIONS]
 //   korvane_desktop_bench --find-move WINDOW_ID   (the scripted player's eyes; see move_finder.cpp)
 //   korvane_desktop_bench --sdl-wait   (a bare SDL2 window waiting in SDL_WaitEvent; see sdl_wait.cpp)
+//   korvane_desktop_bench --pad-wait [WINDOW OPTIONS]   (a key wait with a pad connected; see pad_wait.cpp)
 // The window options are the game's own (--dir, --scale, --volume, ...).
 #include <charconv>
 #include <cstdio>
@@ -37,6 +38,16 @@ int main(int argc, char** argv) {
     return korvane::RunMoveFinder(std::strtoul(argv[2], nullptr, 0));
   }
   if (argc == 2 && std::string(argv[1]) == "--sdl-wait") return korvane::RunSdlWait();
+  if (argc >= 2 && std::string(argv[1]) == "--pad-wait") {
+    const ParsedCommandLine cl = korvane::ParseDesktopCommandLine(std::vector<std::string>(argv + 2, argv + argc));
+    if (cl.action != ParsedCommandLine::Action::Run) return Fail("--pad-wait takes window options only");
+    try {
+      return korvane::RunPadWait(cl.options);
+    } catch (const korvane::DesktopUnavailable& e) {
+      std::fprintf(stderr, "korvane_desktop_bench: %s\n", e.what());
+      return 1;
+    }
+  }
   enum class Bench { None, Pacing, Sound, Keys } bench = Bench::None;
   int seconds = 0;
   std::vector<std::string> window_args;

@@ -7,7 +7,8 @@
 #   - asleep while the player thinks: wake-ups a second (voluntary and involuntary context
 #     switches of all the threads) and CPU over IDLE_SECONDS at the board choice and at BLUE's
 #     turn (mouse play and keyboard play), beside a bare SDL2 window waiting in SDL_WaitEvent
-#     (goal: at most 2 wake-ups a second and 0.1% of one core),
+#     (goal: at most 2 wake-ups a second and 0.1% of one core), and the machine's key wait
+#     with a gamepad connected and idle beside no pad (goal: at most 1% of one core),
 #   - CPU used while a scripted player (xdotool, with the mouse) plays and RED and GREEN
 #     answer (over PLAY_SECONDS),
 #   - key to changed frame: a key pressed through the X server (XTEST) until the pixel it
@@ -134,6 +135,15 @@ sdl_wait=$!
 sleep 2
 echo "  a bare SDL2 window in SDL_WaitEvent: $(idle_figures $sdl_wait "$idle_seconds")"
 kill -TERM $sdl_wait 2>/dev/null; wait $sdl_wait 2>/dev/null || true
+# The machine's own wait for a key, with a gamepad (SDL's virtual pad) connected and idle,
+# and with none: a pad must not make it poll.
+for pad in "" --no-gamepad; do
+  "$desktop_bench" --pad-wait --volume 0 $pad &
+  pad_wait=$!
+  sleep 4  # the window's first look at the pads is over
+  echo "  a key wait, $([ -z "$pad" ] && echo "a pad connected and idle" || echo "no pad"): $(idle_figures $pad_wait "$idle_seconds")"
+  kill -TERM $pad_wait 2>/dev/null; wait $pad_wait 2>/dev/null || true
+done
 start_game
 window=$(game_window)
 sleep 8  # the board choice is on view and the sound card closed

@@ -163,6 +163,27 @@ class SignalWake {
   std::unique_ptr<Parts> parts_;
 };
 
+// Wakes a program asleep until input when an input device has something to say: `woken` is
+// called, on a thread of the waker's own, when one of the device files watched has input to
+// read, or goes, or a file comes, goes or changes in `folder` (a device plugged in). The
+// waker reads its own copy of the devices' input; the program reads them as it always does.
+// Where the system cannot tell (Available() false), nothing is ever woken.
+class DeviceWaker {
+ public:
+  DeviceWaker(const std::filesystem::path& folder, std::function<void()> woken);
+  ~DeviceWaker();
+  DeviceWaker(const DeviceWaker&) = delete;
+  DeviceWaker& operator=(const DeviceWaker&) = delete;
+
+  static bool Available();
+  // The device files to watch from now on, in place of those before.
+  void Watch(const std::vector<std::filesystem::path>& devices);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
 // This process's own number, for names no other process picks.
 std::int64_t ProcessId();
 // Whether a process with this number runs now (one of another user's counts too).

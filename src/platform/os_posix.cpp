@@ -4,10 +4,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace korvane::os {
 
@@ -330,5 +336,120 @@ std::filesystem::path UserPicturesFolder(const EnvLookup& env) {
   if (auto dir = FromUserDirs(config / "user-dirs.dirs", home)) return *dir;
   return std::filesystem::path(home) / "Pictures";
 }
+
+// ---- The device waker --------------------------------------------------------------------------
+
+#ifdef __linux__
+struct DeviceWaker::Parts {
+  std::function<void()> woken;
+  int control[2] = {-1, -1};  // a byte 'w' (the devices changed) or 'q' (quit) to the thread
+  int folder_watch = -1;
+  std::mutex mutex;
+  std::vector<std::filesystem::path> devices;  // under `mutex`
+  std::thread thread;
+
+  void Run();
+};
+
+namespace {
+
+// Reads whatever waits in `fd` and lets it go; false when the file is gone.
+bool Drain(int fd) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) continue;
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+}
+
+}  // namespace
+
+void DeviceWaker::Parts::Run() {
+  std::vector<int> open;
+  const auto close_all = [&] {
+    for (int fd : open) ::close(fd);
+    open.clear();
+  };
+  const auto reopen = [&] {
+    close_all();
+    const std::lock_guard lock(mutex);
+    for (const auto& path : devices) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) open.push_back(fd);
+    }
+  };
+  for (;;) {
+    std::vector<pollfd> wait = {{control[0], POLLIN, 0}};
+    if (folder_watch >= 0) wait.push_back({folder_watch, POLLIN, 0});
+    for (int fd : open) wait.push_back({fd, POLLIN, 0});
+    if (::poll(wait.data(), wait.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    bool wake = false;
+    if (wait[0].revents != 0) {
+      char what = 0;
+      if (::read(control[0], &what, 1) != 1 || what == 'q') break;
+      reopen();
+    }
+    for (size_t k = 1; k < wait.size(); ++k) {
+      if (wait[k].revents == 0) continue;
+      wake = true;
+      if (!Drain(wait[k].fd) && wait[k].fd != folder_watch) {
+        // Unplugged: it is watched no more.
+        ::close(wait[k].fd);
+        open.erase(std::find(open.begin(), open.end(), wait[k].fd));
+      }
+    }
+    if (wake) woken();
+  }
+  close_all();
+}
+
+DeviceWaker::DeviceWaker(const std::filesystem::path& folder, std::function<void()> woken)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->woken = std::move(woken);
+  if (::pipe2(parts_->control, O_CLOEXEC) != 0) return;
+  parts_->folder_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (parts_->folder_watch >= 0 &&
+      ::inotify_add_watch(parts_->folder_watch, folder.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB) < 0) {
+    ::close(parts_->folder_watch);
+    parts_->folder_watch = -1;
+  }
+  parts_->thread = std::thread([parts = parts_.get()] { parts->Run(); });
+}
+
+DeviceWaker::~DeviceWaker() {
+  if (parts_->thread.joinable()) {
+    const char quit = 'q';
+    while (::write(parts_->control[1], &quit, 1) < 0 && errno == EINTR) {
+    }
+    parts_->thread.join();
+  }
+  for (int fd : {parts_->control[0], parts_->control[1], parts_->folder_watch}) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool DeviceWaker::Available() { return true; }
+
+void DeviceWaker::Watch(const std::vector<std::filesystem::path>& devices) {
+  if (!parts_->thread.joinable()) return;
+  {
+    const std::lock_guard lock(parts_->mutex);
+    parts_->devices = devices;
+  }
+  const char changed = 'w';
+  while (::write(parts_->control[1], &changed, 1) < 0 && errno == EINTR) {
+  }
+}
+#else
+struct DeviceWaker::Parts {};
+DeviceWaker::DeviceWaker(const std::filesystem::path&, std::function<void()>) : parts_(std::make_unique<Parts>()) {}
+DeviceWaker::~DeviceWaker() = default;
+bool DeviceWaker::Available() { return false; }
+void DeviceWaker::Watch(const std::vector<std::filesystem::path>&) {}
+#endif
 
 }  // namespace korvane::os

@@ -472,4 +472,12 @@ std::filesystem::path UserPicturesFolder(const EnvLookup&) {
   return std::filesystem::path(L".");
 }
 
+// SDL reads the pads through the system's own input services, which give no handle to wait
+// on: the window does not sleep through a pad's input here (see Available()).
+struct DeviceWaker::Parts {};
+DeviceWaker::DeviceWaker(const std::filesystem::path&, std::function<void()>) : parts_(std::make_unique<Parts>()) {}
+DeviceWaker::~DeviceWaker() = default;
+bool DeviceWaker::Available() { return false; }
+void DeviceWaker::Watch(const std::vector<std::filesystem::path>&) {}
+
 }  // namespace korvane::os

@@ -4,9 +4,13 @@
 #include "platform/os.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>  // sigaction, to look at what is caught
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +151,47 @@ TEST_F(OsSeam, AFileKeptAsideOutlivesItsRewriteAndNeverReplacesAnything) {
 
 std::atomic<int> g_stop_seen{0};
 std::atomic<int> g_before_seen{0};
+
+#ifdef __linux__
+TEST_F(OsSeam, TheDeviceWakerWakesForInputAndForDevicesComingAndGoing) {
+  ASSERT_TRUE(os::DeviceWaker::Available());
+  std::atomic<int> woken = 0;
+  // Waits until woken `n` times in all (a bound, not a measure: it is the waker's thread).
+  const auto woken_times = [&](int n) {
+    for (int k = 0; k < 1000 && woken.load() < n; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return woken.load();
+  };
+  const fs::path devices = dir_ / "input";
+  fs::create_directory(devices);
+  // A device file that has input when written to: a pipe with a name, held open for writing.
+  const fs::path pad = dir_ / "event7";
+  ASSERT_EQ(::mkfifo(pad.c_str(), 0600), 0);
+  int writer = ::open(pad.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  {
+    os::DeviceWaker waker(devices, [&] { ++woken; });
+    waker.Watch({pad});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(woken.load(), 0) << "a device with nothing to say wakes no one";
+    ASSERT_EQ(::write(writer, "x", 1), 1);
+    EXPECT_EQ(woken_times(1), 1);
+    // A device plugged in: a file comes in the folder.
+    Write(devices / "event8", "");
+    EXPECT_GE(woken_times(2), 2);
+    const int after_plug = woken.load();
+    // The pad pulled out: its file ends; it wakes once and is watched no more.
+    ::close(writer);
+    writer = -1;
+    EXPECT_EQ(woken_times(after_plug + 1), after_plug + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(woken.load(), after_plug + 1);
+  }
+  // Gone with its thread: nothing wakes after it.
+  Write(devices / "event9", "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_LE(woken.load(), 4);
+}
+#endif
 
 TEST(StopRequests, AreCaughtWhileWantedAndThenAsBefore) {
   const auto before = std::signal(SIGTERM, [](int signal) { g_before_seen = signal; });

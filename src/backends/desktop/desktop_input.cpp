@@ -71,6 +71,7 @@ void DesktopMachine::HandleEvent(const SDL_Event& event) {
       RedrawWhole();
       break;
     default:
+      if (pad_.on) HandlePadEvent(event);
       break;
   }
 }

@@ -114,7 +114,9 @@ DesktopMachine::DesktopMachine(const DesktopOptions& options, AudioObserver* obs
   MarkStartup("SDL video");
   try {
     OpenWindow();
+    OpenPads();
   } catch (...) {
+    ClosePads();
     CloseWindow();
     LeaveSdl();
     throw;
@@ -142,6 +144,7 @@ DesktopMachine::~DesktopMachine() {
   closing_.store(true);
   stop_wake.Give();
   if (stop_waker_.joinable()) stop_waker_.join();
+  ClosePads();
   CloseWindow();  // gone from the screen first
   CloseAudioDevice();
   LeaveSdl();
@@ -226,7 +229,7 @@ void DesktopMachine::SleepUntil(int64_t cycles) {
     if (now >= deadline) break;
     auto until = std::min(deadline, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
-    if (WindowMessageOnView()) until = std::min(until, video_.message_until);
+    until = std::min(until, NextWindowTimer());
     WaitForEventUntil(until);
   }
   game_now_cycles_ = CatchUp(std::max(game_now_cycles_, cycles));
@@ -278,7 +281,7 @@ void DesktopMachine::IdlePoll() {
     }
     auto until = std::min(until_tick, now + kLongestSleep);
     if (PictureWaiting() && !PresentBlocks()) until = std::min(until, NextFrameTime(now));
-    if (WindowMessageOnView()) until = std::min(until, video_.message_until);  // to take it away
+    until = std::min(until, NextWindowTimer());  // to take a message away, to repeat a held direction
     WaitForEventUntil(until);
   }
   game_now_cycles_ = CatchUp(tick_end);
@@ -286,8 +289,23 @@ void DesktopMachine::IdlePoll() {
 
 bool DesktopMachine::MaySleepUntilInput() const {
   // A sound still playing, or the sound card still open after it, wakes the machine anyway.
+  // A connected pad is read only when the machine looks: it sleeps deep only where the
+  // system wakes it for the pads' input, and not just after a device came or went.
+  const bool pads_wake_it = !pad_.on || pad_.open.empty() || pad_.waker != nullptr;
   return OnlyPolling() && audio_.device == 0 && !PictureWaiting() && !WindowMessageOnView() && !Measuring() &&
-         !stop_requested_.load();
+         NextWindowTimer() == Clock::time_point::max() && pads_wake_it && Clock::now() >= pad_.settle_until && !stop_requested_.load();
+}
+
+DesktopMachine::Clock::time_point DesktopMachine::NextWindowTimer() const {
+  auto next = Clock::time_point::max();
+  if (WindowMessageOnView()) next = std::min(next, video_.message_until);
+  if (LegendOnView()) next = std::min(next, pad_.legend_until);
+  if (!replay_) {
+    if (const auto repeat_ms = pad_.control.NextRepeatMs()) {
+      next = std::min(next, start_ + std::chrono::milliseconds(*repeat_ms));
+    }
+  }
+  return next;
 }
 
 bool DesktopMachine::SleepUntilEvent(int64_t tick_end) {
@@ -322,7 +340,8 @@ void DesktopMachine::WriteStatsFile() const {
 
 void DesktopMachine::Service(const Clock::time_point* deadline) {
   if (stop_requested_.load()) throw MachineStop{0};
-  // One look at the window system, then everything it brought.
+  // One look at the window system and the pads, then everything they brought.
+  ServicePads();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);

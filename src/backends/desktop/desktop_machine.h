@@ -27,6 +27,7 @@
 #include "backends/present/scaled_clock.h"
 #include "backends/desktop/renderer_choice.h"
 #include "backends/present/help_picture.h"
+#include "backends/present/pad_control.h"
 #include "backends/present/picture_layout.h"
 #include "backends/present/sharp_scaler.h"
 #include "backends/present/shown_picture.h"
@@ -155,6 +156,7 @@ class DesktopMachine : public Machine {
   void OnShownPageChanged() override;
   void OnSoundQueued(int64_t end_cycles) override;
   void OnMoment(Moment moment) override;
+  void OnInputWanted(const InputWanted& what) override;
 
  private:
   // The real clock since the start.
@@ -258,6 +260,25 @@ class DesktopMachine : public Machine {
   void HandlePointer(int window_x, int window_y);
   GamePoint WindowPointToGame(int window_x, int window_y);  // the game pixel under a window point
 
+  // The next moment something the window shows of its own changes by itself (a message or the
+  // pad's legend goes, a held direction of the pad repeats); max() when none.
+  Clock::time_point NextWindowTimer() const;
+
+  // ---- The gamepads (desktop_pad.cpp) ----
+  void OpenPads();
+  void ClosePads();
+  void HandlePadEvent(const SDL_Event& event);
+  // Before the window's events are read: the pads' news into the queue, a held direction's
+  // repeats due, the legend's end.
+  void ServicePads();
+  void PushPadKeys(const std::vector<Keystroke>& keys);
+  bool LegendOnView() const;
+  int64_t PadNowMs() const;
+  // The pad's overlays over the picture at `rect`: the board choice's highlight, the letter
+  // being turned, the menu, the legend.
+  void DrawPadOverlays(const PixelRect& rect);
+  void DrawPlate(std::span<const std::string> lines, int chosen, int x, int y, int scale);
+
   // ---- The sound card (desktop_audio.cpp) ----
   // Opens the sound card the first time it is wanted: after the first picture is on view, or
   // for the first sound, whichever comes first.
@@ -345,6 +366,28 @@ class DesktopMachine : public Machine {
     float gain = 0;
   };
 
+  struct PadState {
+    bool on = false;  // the game controller support is up
+    std::vector<SDL_GameController*> open;
+    PadControl control;
+    bool used = false;  // a pad was used in this run: the window draws what the pad needs
+    Clock::time_point legend_until{};
+    bool legend_drawn = false;
+    // The plate drawn last and what it shows.
+    SDL_Texture* plate_texture = nullptr;
+    std::string plate_key;
+    int plate_w = 0, plate_h = 0;
+    // Wakes the machine asleep until input when a pad's device file has news (the pads' own
+    // input is read by SDL only when asked: a connected pad never makes the machine poll).
+    std::unique_ptr<os::DeviceWaker> waker;
+    Uint32 wake_event = 0;
+    std::atomic<bool> wake_pending{false};
+    // After the waker woke it (a pad's input, a device come or gone) the window looks again
+    // for a while before it sleeps deep: the system tells SDL of a new pad a little after its
+    // device file appears, and a pad in use is read as it is used.
+    Clock::time_point settle_until{};
+  };
+
   DesktopOptions options_;
   AudioObserver* const observer_;
   Clock::time_point start_;
@@ -354,6 +397,7 @@ class DesktopMachine : public Machine {
   VideoState video_;
   InputState input_;
   AudioState audio_;
+  PadState pad_;
 
   int64_t game_now_cycles_ = 0;
   // After a sleep until input: the real clock when the event came. The polls whose ticks ended

@@ -29,6 +29,7 @@ struct DesktopOptions {
   int scale = 0;  // 0: the largest whole scale that fits the desktop
   bool fullscreen = false;
   bool mouse = true;
+  bool gamepad = true;  // a connected gamepad plays too
   SpeakerModel speaker = SpeakerModel::Filtered;
   int volume = 50;  // 0..100
   RendererChoice renderer = RendererChoice::Auto;

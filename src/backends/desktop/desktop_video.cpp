@@ -13,6 +13,7 @@
 
 #include "backends/desktop/pictures_folder.h"
 #include "backends/present/screen_picture.h"
+#include "backends/present/text_plate.h"
 #include "platform/os.h"
 #include "platform/path_text.h"
 #include "platform/png_writer.h"
@@ -212,6 +213,8 @@ void DesktopMachine::DropTextures() {
   if (video_.help_texture) SDL_DestroyTexture(video_.help_texture);
   video_.picture_texture = video_.message_texture = video_.help_texture = nullptr;
   video_.message_texture_text.clear();
+  if (pad_.plate_texture) SDL_DestroyTexture(pad_.plate_texture);
+  pad_.plate_texture = nullptr;
 }
 
 void DesktopMachine::RedrawWhole() { video_.shown.RedrawWhole(); }
@@ -301,6 +304,7 @@ void DesktopMachine::Present() {
   if (v.help_on) DrawHelp(rect);
   const bool message = WindowMessageOnView();
   if (message) DrawWindowMessage(rect);
+  DrawPadOverlays(rect);
   const auto before = Clock::now();
   SDL_RenderPresent(v.renderer);
   ++stats_.presents;
@@ -429,15 +433,10 @@ bool DesktopMachine::WindowMessageOnView() const {
 void DesktopMachine::DrawWindowMessage(const PixelRect& rect) {
   VideoState& v = video_;
   if (v.message_texture_text != v.message || !v.message_texture) {
-    // White letters of the PC's 8 x 16 font on a dark plate with a thin light frame.
-    constexpr int kFont = 16, kPad = 6;
-    const int w = 8 * static_cast<int>(v.message.size()) + 2 * kPad, h = kFont + 2 * kPad;
-    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0xE0101828u);
-    for (int x = 0; x < w; ++x)
-      pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = 0xFFAAAAAAu;
-    for (int y = 0; y < h; ++y)
-      pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = 0xFFAAAAAAu;
-    DrawFontText(pixels, w, h, kPad, kPad, v.message, 0xFFFFFF55u);
+    const std::string lines[] = {v.message};
+    const TextPlate plate = MakeTextPlate(lines);
+    const int w = plate.w, h = plate.h;
+    const auto& pixels = plate.pixels;
     if (v.message_texture) SDL_DestroyTexture(v.message_texture);
     v.message_texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!v.message_texture) return;

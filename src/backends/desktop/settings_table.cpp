@@ -116,6 +116,8 @@ const Setting kSettings[] = {
                          "Always start in fullscreen: yes or no."),
     Both<&O::mouse>("--no-mouse", "mouse", Switch(0), "play with the keyboard only",
                     "Play with the mouse: yes, or no for the keyboard only."),
+    Both<&O::gamepad>("--no-gamepad", "gamepad", Switch(0), "leave connected gamepads alone",
+                      "Play with a gamepad when one is connected: yes, or no to leave gamepads alone."),
     Both<&O::speaker>("--speaker", "speaker", Words(kSpeakerWords),
                       "speaker sound softened like a real speaker (default) or raw",
                       "The speaker: filtered (softened as a real one sounds) or raw (the bare square wave)."),

@@ -1030,7 +1030,7 @@ TEST(DesktopSmoke, RealWindowUnderXvfb) {
                      kInnerSanitizerEnv + " '" + self + "' --gtest_filter='DesktopSmokeInner.*' 2>&1",
                  &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("[  PASSED  ] 18 tests"), std::string::npos) << out;
+  EXPECT_NE(out.find("[  PASSED  ] 20 tests"), std::string::npos) << out;
   EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
