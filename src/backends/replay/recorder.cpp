@@ -159,6 +159,15 @@ void Recorder::StoppedInStep(Machine& m) {
   finished_ = true;
 }
 
+void Recorder::StopHere() {
+  if (finished_) return;
+  RecordEntry end;
+  end.kind = RecordEntry::Kind::End;
+  recording_.entries.push_back(end);
+  finished_ = true;
+  Compact(recording_.entries);
+}
+
 Recording Recorder::SoFar() const {
   Recording copy = recording_;
   Compact(copy.entries);

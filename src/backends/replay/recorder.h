@@ -27,6 +27,9 @@ class Recorder : public Machine::Watcher {
   // The whole recording once the program has ended with `exit_code`, or was stopped by the
   // machine in the middle of a step (then it ends there, "end cut").
   Recording Finished(int exit_code);
+  // Records nothing more from now on: the recording ends where the game now stands ("end
+  // cut"), and SoFar and Finished give it so.
+  void StopHere();
   // Told at each game end, once its checkpoint is kept (the desktop writes the file then).
   std::function<void(const Recorder&)> on_game_end;
 

@@ -55,7 +55,27 @@ int64_t WebMachine::FrameIndex() const {
   return static_cast<int64_t>(std::floor(ms * kFramesPerSecond / 1000.0));
 }
 
-void WebMachine::Yield(double ms) { korvane_js_wait(std::max(0.0, ms)); }
+void WebMachine::Yield(double ms) {
+  waiting_ = true;
+  korvane_js_wait(ms < 0 ? -1 : ms);
+  waiting_ = false;
+}
+
+void WebMachine::Deliver(std::function<void()> event) {
+  if (waiting_) {
+    event();
+  } else {
+    held_.push_back(std::move(event));
+  }
+}
+
+bool WebMachine::DeliverHeld() {
+  if (held_.empty()) return false;
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& event : held) event();
+  return true;
+}
 
 namespace {
 constexpr double kLongestIdleMs = 1000;
@@ -66,6 +86,7 @@ double MsUntil(int64_t from_cycles, int64_t to_cycles) {
 }  // namespace
 
 void WebMachine::SleepUntil(int64_t cycles) {
+  DeliverHeld();
   for (;;) {
     Service();
     const int64_t now = Now();
@@ -88,6 +109,7 @@ void WebMachine::IdlePoll() {
   // sleeps until then (or, with a changed picture to show, until the next display frame).
   // While the game is busy a timer wakes it now and then all the same; while it waits for the
   // player only, nothing but an event of the page does (no timer at all).
+  if (DeliverHeld()) return;  // the game looks at them at once
   Service();
   double ms = InputWantedNow().kind != InputWanted::Kind::Nothing ? -1 : kLongestIdleMs;
   if (clock_read_) {
@@ -97,7 +119,6 @@ void WebMachine::IdlePoll() {
   }
   clock_read_ = false;
   if (shown_.Waiting(*this)) ms = ms < 0 ? 1000.0 / kFramesPerSecond : std::min(ms, 1000.0 / kFramesPerSecond);
-  if (ms < 0) return korvane_js_wait(-1);
   Yield(ms);
 }
 
@@ -153,7 +174,7 @@ void WebMachine::OnSoundQueued(int64_t end_cycles) {
 bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers modifiers) {
   const auto key = TranslateWebKey(code, character, modifiers);
   if (!key) return false;
-  Keyboard().Push(*key);
+  Deliver([this, k = *key] { Keyboard().Push(k); });
   return true;
 }
 

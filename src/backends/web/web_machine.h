@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,10 @@ class WebMachine : public Machine {
   enum class TouchPhase { Down, Move, Up };
   void Touch(TouchPhase phase, int canvas_x, int canvas_y);
   void Resize(int canvas_w, int canvas_h);
+  // The page's events (Key does it itself) reach the game only while it waits, inside one of
+  // its steps, where a recording sees what came in: one that comes while the game writes its
+  // store is held until the game's next wait.
+  void Deliver(std::function<void()> event);
 
   // Draws the picture on the page now, changed or not.
   void Present();
@@ -68,8 +73,13 @@ class WebMachine : public Machine {
   // The square under a canvas point as column * 32 + row; 0 off the board.
   int SquareUnder(int canvas_x, int canvas_y) const;
   int64_t FrameIndex() const;
-  // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
+  // Gives the browser its turn for up to `ms` milliseconds (below zero: until an event); an
+  // event of the page ends it early.
   void Yield(double ms);
+  // Gives the events held by Deliver; true when there were some.
+  bool DeliverHeld();
+  bool waiting_ = false;
+  std::vector<std::function<void()>> held_;
 
   double start_ms_ = 0;
   // The game read the clock since the last idle poll: it may be watching the time pass.

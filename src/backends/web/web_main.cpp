@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <string>
 
+#include "backends/replay/recorded_session.h"
+#include "backends/web/web_files.h"
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
+#include "platform/os.h"
 #include "platform/pacing_sequence.h"
+#include "platform/types.h"
 
 namespace {
 
@@ -66,16 +72,17 @@ EMSCRIPTEN_KEEPALIVE int korvane_key(const char* code, int character, int shift,
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_pointer(int x, int y) {
-  if (machine) machine->Pointer(x, y);
+  if (machine) machine->Deliver([x, y] { machine->Pointer(x, y); });
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_button(int button, int x, int y) {
-  if (machine) machine->Button(button, x, y);
+  if (machine) machine->Deliver([button, x, y] { machine->Button(button, x, y); });
 }
 
 // phase: 0 the finger goes down, 1 it moves, 2 it is lifted.
 EMSCRIPTEN_KEEPALIVE void korvane_touch(int phase, int x, int y) {
-  if (machine && phase >= 0 && phase <= 2) machine->Touch(static_cast<korvane::WebMachine::TouchPhase>(phase), x, y);
+  if (!machine || phase < 0 || phase > 2) return;
+  machine->Deliver([phase, x, y] { machine->Touch(static_cast<korvane::WebMachine::TouchPhase>(phase), x, y); });
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
@@ -100,7 +107,22 @@ int main() {
   };
   machine = &m;
   const int pacing = korvane_js_pacing_seconds();
+  // Every game is recorded as the window records it, into the store.
+  std::optional<korvane::RecordedSession> recorded;
+  if (pacing <= 0) {
+    recorded.emplace(m, "/korvane", korvane::os::LocalTime(std::time(nullptr)), korvane::kVersionText);
+    recorded->after_keep = [&m](const std::string&) {
+      std::string error;
+      if (!m.Files().flush_store(&error)) std::printf("korvane: the recording is not kept: %s\n", error.c_str());
+    };
+    recorded->complain = [](const std::filesystem::path& file, const std::string& error) {
+      std::printf("korvane: cannot keep the recording %s: %s\n", file.c_str(), error.c_str());
+    };
+    korvane::SetRecordedSession(&*recorded);
+  }
   const int code = pacing > 0 ? RunPacing(m, pacing) : korvane::ProgramStart(m);
+  korvane::SetRecordedSession(nullptr);
+  if (recorded) recorded->Keep(code);
   m.Present();  // the screen the program leaves
   machine = nullptr;
   korvane_js_ended(code);
