@@ -132,7 +132,10 @@ class Machine {
   void NoteBoard(int board) {
     if (facts_.first_board == 0) facts_.first_board = board;
   }
-  void NoteResult(std::string_view result) { facts_.last_result = result; }
+  void NoteResult(std::string_view result) {
+    facts_.last_result = result;
+    if (watcher_ != nullptr) watcher_->OnResultNoted(*this);
+  }
   const GameFacts& Facts() const { return facts_; }
   // Told around every stretch of time the machine lets pass and at every moment: what comes
   // from outside in a stretch (keys, the mouse, the clock) is all the game ever consumes.
@@ -147,6 +150,8 @@ class Machine {
     virtual void OnMoment(Machine& /*m*/, Moment /*moment*/) {}
     // The game read, set, confined or reset the pointer: where it stands now matters.
     virtual void OnPointerUsed(const Machine& /*m*/) {}
+    // A game's result was decided (Facts() has it).
+    virtual void OnResultNoted(const Machine& /*m*/) {}
   };
   void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
   // A checksum of every sound the game has given so far, with its moment.

@@ -13,6 +13,9 @@ RecordedSession::RecordedSession(Machine& m, const std::filesystem::path& game_d
     game_ended_ = true;
     Save(r.SoFar());
   };
+  // Named again with the result as soon as it is known: a session left at the question of
+  // another game (a page closed, say) is kept under what it was.
+  recorder_.on_result = [this](const Recorder& r) { Save(r.SoFar()); };
 }
 
 void RecordedSession::Keep(std::optional<int> exit_code) {

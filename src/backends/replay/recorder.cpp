@@ -149,6 +149,10 @@ void Recorder::OnMoment(Machine& m, Moment moment) {
   if (moment == Moment::GameEnd && on_game_end) on_game_end(*this);
 }
 
+void Recorder::OnResultNoted(const Machine&) {
+  if (!finished_ && on_result) on_result(*this);
+}
+
 void Recorder::StoppedInStep(Machine& m) {
   if (finished_) return;
   // The step never ended: the game stands where the step began.

@@ -32,12 +32,15 @@ class Recorder : public Machine::Watcher {
   void StopHere();
   // Told at each game end, once its checkpoint is kept (the desktop writes the file then).
   std::function<void(const Recorder&)> on_game_end;
+  // Told when that game's result is decided, a little later.
+  std::function<void(const Recorder&)> on_result;
 
   void BeforeStep(Machine& m) override;
   void AfterStep(Machine& m, bool poll, int64_t deadline_cycles) override;
   void StoppedInStep(Machine& m) override;
   void OnMoment(Machine& m, Moment moment) override;
   void OnPointerUsed(const Machine& m) override;
+  void OnResultNoted(const Machine& m) override;
 
  private:
   void Append(RecordEntry entry);

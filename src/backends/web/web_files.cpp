@@ -15,7 +15,6 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kGameDir = "/korvane";
 RecordedSession* recorded = nullptr;
 
 }  // namespace
@@ -37,7 +36,7 @@ EMSCRIPTEN_KEEPALIVE double korvane_largest_brought_in(const char* name) {
 // runs between two of the game's steps, where nothing may wait).
 EMSCRIPTEN_KEEPALIVE int korvane_bring_in(const char* name, const char* from, char* message, int message_size) {
   std::string said;
-  const bool ok = korvane::BringIn(korvane::GameFiles(kGameDir), name, from, said, [name] {
+  const bool ok = korvane::BringIn(korvane::GameFiles(korvane::kPageGameDir), name, from, said, [name] {
     if (!korvane::recorded || korvane::recorded->Stopped()) return;
     // The store is written by the page once this returns.
     auto after = std::exchange(korvane::recorded->after_keep, nullptr);

@@ -42,7 +42,12 @@ WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
 
 int64_t WebMachine::NowCycles() {
   clock_read_ = true;
-  return Now();
+  return game_now_;
+}
+
+int64_t WebMachine::CatchUp(int64_t cycles) const {
+  const int64_t real = Now();
+  return real > cycles + kCyclesPerTick ? real : cycles;
 }
 
 int64_t WebMachine::Now() const {
@@ -90,7 +95,7 @@ void WebMachine::SleepUntil(int64_t cycles) {
   for (;;) {
     Service();
     const int64_t now = Now();
-    if (now >= cycles) return;
+    if (now >= cycles) break;
     double ms = MsUntil(now, cycles);
     if (shown_.Waiting(*this)) {
       const double frame_ms = 1000.0 / kFramesPerSecond;
@@ -101,6 +106,7 @@ void WebMachine::SleepUntil(int64_t cycles) {
     // second, shorter wait, which the browser may stretch to 4 ms.
     Yield(std::ceil(ms));
   }
+  game_now_ = CatchUp(std::max(game_now_, cycles));
 }
 
 void WebMachine::IdlePoll() {
@@ -109,17 +115,25 @@ void WebMachine::IdlePoll() {
   // sleeps until then (or, with a changed picture to show, until the next display frame).
   // While the game is busy a timer wakes it now and then all the same; while it waits for the
   // player only, nothing but an event of the page does (no timer at all).
-  if (DeliverHeld()) return;  // the game looks at them at once
+  const int64_t tick_end = (game_now_ / kCyclesPerTick + 1) * kCyclesPerTick;
+  if (DeliverHeld()) {  // the game looks at them at once
+    game_now_ = std::clamp(Now(), game_now_, tick_end);
+    return;
+  }
   Service();
   double ms = InputWantedNow().kind != InputWanted::Kind::Nothing ? -1 : kLongestIdleMs;
-  if (clock_read_) {
-    const int64_t now = Now();
+  const bool timed = clock_read_;
+  if (timed) {
     // A timer may fire a fraction of a millisecond early: this one comes just after the tick.
-    ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
+    ms = std::max(0.0, std::ceil(MsUntil(Now(), tick_end)) + 1);
   }
   clock_read_ = false;
   if (shown_.Waiting(*this)) ms = ms < 0 ? 1000.0 / kFramesPerSecond : std::min(ms, 1000.0 / kFramesPerSecond);
-  Yield(ms);
+  if (!timed || Now() < tick_end) Yield(ms);
+  // Woken by an event, the clock stands where it came; else the tick has passed. A game that
+  // does not watch the clock lets the time slept pass at once.
+  const int64_t real = Now();
+  game_now_ = timed ? (real >= tick_end ? CatchUp(tick_end) : std::max(game_now_, real)) : std::max(game_now_, real);
 }
 
 void WebMachine::Service() {
@@ -168,7 +182,7 @@ void WebMachine::OnSoundQueued(int64_t end_cycles) {
   const SoundChunk chunk = speaker_renderer_.Render(Sound(), end_cycles);
   if (chunk.samples.empty()) return;
   korvane_js_play(chunk.samples.data(), static_cast<int>(chunk.samples.size()), chunk.start_cycles / kPitHz,
-                  chunk.continues ? 1 : 0, static_cast<double>(Now()) / kPitHz);
+                  chunk.continues ? 1 : 0, static_cast<double>(game_now_) / kPitHz);
 }
 
 bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers modifiers) {

@@ -29,6 +29,8 @@ class WebMachine : public Machine {
   WebMachine(std::filesystem::path game_dir, WebOptions options);
 
   int64_t NowCycles() override;
+  // The real clock in timer cycles (the pacing figures measure the waits against it).
+  int64_t RealCycles() const { return Now(); }
   double StartTimeOfDaySeconds() override { return start_time_of_day_; }
 
   // What the page reports. `Key` says whether the press was the game's (the page then keeps
@@ -63,8 +65,14 @@ class WebMachine : public Machine {
 
  private:
   const Palette& palette_;
-  // The clock as the machine itself reads it (NowCycles is the game's reading).
+  // The real clock, as the machine itself reads it. The game's clock (NowCycles) moves only in
+  // the game's steps, as the window's does: a wait ends at its moment exactly, a poll at the
+  // next tick or at the input that ended it, so a recording keeps what the game saw.
   int64_t Now() const;
+  // A step's end `cycles`, or the real time after a stall of more than a tick (the browser
+  // held the page), so that the waits after it do not race to make up for it.
+  int64_t CatchUp(int64_t cycles) const;
+  int64_t game_now_ = 0;
   PixelRect CurrentPictureRect() const;
   GamePoint CanvasToGame(int canvas_x, int canvas_y) const;
   // A click or tap that stands for a key where the game waits for one (a board's picture at

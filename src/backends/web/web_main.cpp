@@ -47,7 +47,7 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
   double worst_ms = 0, sum_ms = 0;
   int over_a_frame = 0;
   const korvane::PacingRun run = korvane::RunPacingSequence(m, seconds, [&](int, int16_t, int64_t tick) {
-    const double late_ms = static_cast<double>(m.NowCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
+    const double late_ms = static_cast<double>(m.RealCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
     worst_ms = std::max(worst_ms, late_ms);
     if (late_ms > 1000.0 / korvane::kFramesPerSecond) ++over_a_frame;
     sum_ms += late_ms;
@@ -92,7 +92,7 @@ EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
 }  // extern "C"
 
 int main() {
-  korvane::WebMachine m("/korvane", {.mouse = korvane_js_mouse_wanted() != 0,
+  korvane::WebMachine m(korvane::kPageGameDir, {.mouse = korvane_js_mouse_wanted() != 0,
                                      .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
                                                                                   : korvane::PaletteChoice::Classic});
   int wh[2] = {640, 480};
@@ -110,7 +110,7 @@ int main() {
   // Every game is recorded as the window records it, into the store.
   std::optional<korvane::RecordedSession> recorded;
   if (pacing <= 0) {
-    recorded.emplace(m, "/korvane", korvane::os::LocalTime(std::time(nullptr)), korvane::kVersionText);
+    recorded.emplace(m, korvane::kPageGameDir, korvane::os::LocalTime(std::time(nullptr)), korvane::kVersionText);
     recorded->after_keep = [&m](const std::string&) {
       std::string error;
       if (!m.Files().flush_store(&error)) std::printf("korvane: the recording is not kept: %s\n", error.c_str());
