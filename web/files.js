@@ -17,6 +17,12 @@
   let writing = 0;
   let bringing = false;
   const page = Module.korvanePage;
+  let answered = null;
+  page.broughtIn = (ok, text) => {
+    const a = answered;
+    answered = null;
+    if (a) a([ok, text]);
+  };
   const flush = page.flushStore;
   page.flushStore = async () => {
     ++writing;
@@ -49,6 +55,8 @@
   const menu = document.createElement("dialog");
   menu.id = "files-menu";
   menu.setAttribute("aria-label", "FILES");
+  const title = document.createElement("h2");
+  title.textContent = "FILES";
   const said = document.createElement("p");
   said.id = "files-said";
   said.setAttribute("role", "status");
@@ -59,7 +67,7 @@
   const keptTitle = document.createElement("h3");
   keptTitle.textContent = "KEPT RECORDINGS";
   const close = button("CLOSE", () => menu.close());
-  menu.append(said, downloads, bringIns, keptTitle, kept, close);
+  menu.append(title, said, downloads, bringIns, keptTitle, kept, close);
   document.body.append(menu);
 
   function say(text) { said.textContent = text; }
@@ -88,10 +96,13 @@
       try { FS.mkdir(kIncoming); } catch (e) { /* there already */ }
       const staged = kIncoming + "/" + name;
       FS.writeFile(staged, bytes);
-      const fromArg = cString(staged), size = 512, message = Module._malloc(size);
-      const ok = Module._korvane_bring_in(nameArg, fromArg, message, size) === 1;
-      const text = UTF8ToString(message);
-      for (const p of [nameArg, fromArg, message]) Module._free(p);
+      const fromArg = cString(staged);
+      // Answered by the game at its next wait (or at once when the game has ended).
+      const answer = new Promise((resolve) => { answered = resolve; });
+      Module._korvane_bring_in(nameArg, fromArg);
+      for (const p of [nameArg, fromArg]) Module._free(p);
+      page.wake();
+      const [ok, text] = await answer;
       FS.unlink(staged);
       if (ok) {
         const error = await page.flushStore();

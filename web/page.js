@@ -365,6 +365,7 @@
     },
     play,
     flushStore,
+    wake: wakeGame,
     inputWanted,
     ended: (code) => {
       running = false;

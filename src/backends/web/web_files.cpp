@@ -2,12 +2,12 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "backends/replay/recorded_session.h"
+#include "backends/web/web_machine.h"
 #include "platform/game_files.h"
 #include "records/brought_in_file.h"
 
@@ -15,11 +15,34 @@ namespace korvane {
 
 namespace {
 
+// clang-format off
+EM_JS(void, korvane_js_brought_in, (int ok, const char* message), {
+  Module.korvanePage.broughtIn(ok !== 0, UTF8ToString(message));
+});
+// clang-format on
+
+WebMachine* game_machine = nullptr;
 RecordedSession* recorded = nullptr;
+
+void BringInNow(const std::string& name, const std::string& from) {
+  std::string said;
+  const bool ok = BringIn(GameFiles(kPageGameDir), name, from, said, [&name] {
+    if (!recorded || recorded->Stopped()) return;
+    // The page writes the store once the file is in.
+    auto after = std::exchange(recorded->after_keep, nullptr);
+    recorded->Stop();
+    recorded->after_keep = std::move(after);
+    std::printf("korvane: %s changed from outside: the recording of this visit ends here\n", name.c_str());
+  });
+  korvane_js_brought_in(ok ? 1 : 0, said.c_str());
+}
 
 }  // namespace
 
-void SetRecordedSession(RecordedSession* session) { recorded = session; }
+void SetPageGame(WebMachine* machine, RecordedSession* session) {
+  game_machine = machine;
+  recorded = session;
+}
 
 }  // namespace korvane
 
@@ -31,23 +54,17 @@ EMSCRIPTEN_KEEPALIVE double korvane_largest_brought_in(const char* name) {
   return largest ? static_cast<double>(*largest) : 0;
 }
 
-// Brings in the file at `from` (outside the store) as the game's `name`; 1 when it was, 0 when
-// it was refused. `message` says which, and why. The page writes its store afterwards (this
-// runs between two of the game's steps, where nothing may wait).
-EMSCRIPTEN_KEEPALIVE int korvane_bring_in(const char* name, const char* from, char* message, int message_size) {
-  std::string said;
-  const bool ok = korvane::BringIn(korvane::GameFiles(korvane::kPageGameDir), name, from, said, [name] {
-    if (!korvane::recorded || korvane::recorded->Stopped()) return;
-    // The store is written by the page once this returns.
-    auto after = std::exchange(korvane::recorded->after_keep, nullptr);
-    korvane::recorded->Stop();
-    korvane::recorded->after_keep = std::move(after);
-    std::printf("korvane: %s changed from outside: the recording of this visit ends here\n", name);
-  });
-  const int n = std::max(0, std::min(message_size - 1, static_cast<int>(said.size())));
-  said.copy(message, static_cast<size_t>(n));
-  message[n] = '\0';
-  return ok ? 1 : 0;
+// Brings in the file at `from` (outside the store) as the game's `name`; the answer comes
+// through Module.korvanePage.broughtIn(ok, message). While the game runs it is done in the
+// game's own flow at its next wait (the page wakes it), never from here: the game's flow is
+// suspended now, and nothing of any size may run beside it.
+EMSCRIPTEN_KEEPALIVE void korvane_bring_in(const char* name, const char* from) {
+  std::string file(name), path(from);
+  if (korvane::game_machine) {
+    korvane::game_machine->RunInGame([file = std::move(file), path = std::move(path)] { korvane::BringInNow(file, path); });
+  } else {
+    korvane::BringInNow(file, path);
+  }
 }
 
 }  // extern "C"

@@ -5,12 +5,14 @@
 namespace korvane {
 
 class RecordedSession;
+class WebMachine;
 
 // The game directory in the browser's store (web/page.js mounts it).
 inline constexpr const char* kPageGameDir = "/korvane";
 
-// The session the page records, while the game runs (nothing before and after): a file
-// brought in ends its recording, which replays from the files it began with.
-void SetRecordedSession(RecordedSession* session);
+// The machine and the session the page records while the game runs (nothing before and
+// after). A file is brought in by the game's own flow, at its next wait, and ends the
+// session's recording there: a recording replays from the files it began with.
+void SetPageGame(WebMachine* machine, RecordedSession* session);
 
 }  // namespace korvane

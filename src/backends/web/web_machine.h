@@ -48,6 +48,12 @@ class WebMachine : public Machine {
   // its steps, where a recording sees what came in: one that comes while the game writes its
   // store is held until the game's next wait.
   void Deliver(std::function<void()> event);
+  // What the page asks of the game's own flow (bringing in a file): done at the game's next
+  // wait, on the game's side.
+  void RunInGame(std::function<void()> task) { held_.push_back(std::move(task)); }
+  // Gives what Deliver and RunInGame hold; true when there was some (the machine does it at
+  // each wait, the program's end once more).
+  bool DeliverHeld();
 
   // Draws the picture on the page now, changed or not.
   void Present();
@@ -84,8 +90,6 @@ class WebMachine : public Machine {
   // Gives the browser its turn for up to `ms` milliseconds (below zero: until an event); an
   // event of the page ends it early.
   void Yield(double ms);
-  // Gives the events held by Deliver; true when there were some.
-  bool DeliverHeld();
   bool waiting_ = false;
   std::vector<std::function<void()>> held_;
 

@@ -118,11 +118,12 @@ int main() {
     recorded->complain = [](const std::filesystem::path& file, const std::string& error) {
       std::printf("korvane: cannot keep the recording %s: %s\n", file.c_str(), error.c_str());
     };
-    korvane::SetRecordedSession(&*recorded);
+    korvane::SetPageGame(&m, &*recorded);
   }
   const int code = pacing > 0 ? RunPacing(m, pacing) : korvane::ProgramStart(m);
-  korvane::SetRecordedSession(nullptr);
+  korvane::SetPageGame(nullptr, nullptr);
   if (recorded) recorded->Keep(code);
+  m.DeliverHeld();  // a file brought in as the program ended
   m.Present();  // the screen the program leaves
   machine = nullptr;
   korvane_js_ended(code);
