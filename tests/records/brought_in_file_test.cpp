@@ -60,7 +60,8 @@ class BroughtInFile : public PrivateFolderTest {
   }
   std::vector<std::string> GameFolder() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_ / "game")) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir_ / "game"))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -40,7 +40,8 @@ void CatchStopSignals() { static const os::StopRequests caught(OnDesktopStopSign
 class GameRecording {
  public:
   GameRecording(DesktopMachine& m, const DesktopOptions& options)
-      : record_file_(options.record_file), session_(m, options.game_dir, os::LocalTime(std::time(nullptr)), kVersionText) {
+      : record_file_(options.record_file),
+        session_(m, options.game_dir, os::LocalTime(std::time(nullptr)), kVersionText) {
     session_.complain = [this](const std::filesystem::path& path, const std::string& error) { Complain(path, error); };
     session_.after_keep = [this](const std::string& text) {
       std::string error;

@@ -61,7 +61,8 @@ EMSCRIPTEN_KEEPALIVE double korvane_largest_brought_in(const char* name) {
 EMSCRIPTEN_KEEPALIVE void korvane_bring_in(const char* name, const char* from) {
   std::string file(name), path(from);
   if (korvane::game_machine) {
-    korvane::game_machine->RunInGame([file = std::move(file), path = std::move(path)] { korvane::BringInNow(file, path); });
+    korvane::game_machine->RunInGame(
+        [file = std::move(file), path = std::move(path)] { korvane::BringInNow(file, path); });
   } else {
     korvane::BringInNow(file, path);
   }

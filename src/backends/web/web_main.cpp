@@ -92,9 +92,10 @@ EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
 }  // extern "C"
 
 int main() {
-  korvane::WebMachine m(korvane::kPageGameDir, {.mouse = korvane_js_mouse_wanted() != 0,
-                                     .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
-                                                                                  : korvane::PaletteChoice::Classic});
+  korvane::WebMachine m(korvane::kPageGameDir,
+                        {.mouse = korvane_js_mouse_wanted() != 0,
+                         .palette = korvane_js_contrast_wanted() != 0 ? korvane::PaletteChoice::Contrast
+                                                                      : korvane::PaletteChoice::Classic});
   int wh[2] = {640, 480};
   korvane_js_canvas_size(wh);
   m.Resize(wh[0], wh[1]);
@@ -124,7 +125,7 @@ int main() {
   korvane::SetPageGame(nullptr, nullptr);
   if (recorded) recorded->Keep(code);
   m.DeliverHeld();  // a file brought in as the program ended
-  m.Present();  // the screen the program leaves
+  m.Present();      // the screen the program leaves
   machine = nullptr;
   korvane_js_ended(code);
   return code;

@@ -119,7 +119,8 @@ TEST_F(RecordedSessionTest, StoppedItKeepsWhatCameBeforeAndReplaysToThere) {
   const LoadedRecording loaded = LoadRecording(dir_ / std::string(kLastGameName));
   ASSERT_TRUE(loaded.recording) << loaded.error;
   EXPECT_FALSE(loaded.recording->cut);
-  const AutomationResult again = Run("", [](Machine& m) { return ProgramStart(m); }, &*loaded.recording);
+  const AutomationResult again = Run(
+      "", [](Machine& m) { return ProgramStart(m); }, &*loaded.recording);
   EXPECT_EQ(again.replay, RecordingPlayer::Status::Matched) << again.replay_message;
   EXPECT_EQ(again.replay_message, "replay matched 2 checkpoints");
 }

@@ -703,7 +703,7 @@ async function filesInAndOut(url) {
     await context.close();
 
     // On a phone: the menu's buttons are large enough for a finger.
-    context = await openBrowser(path.join(workDir, "profile-files"), kPhone);
+    context = await openBrowser(profile, kPhone);
     page = context.pages()[0] || await context.newPage();
     pageLog(page, log);
     await page.goto(url);
