@@ -168,6 +168,9 @@ class Machine {
   // ---- What each machine provides ------------------------------------------------------------
   // The game clock, in timer cycles (65536 a tick) since the machine started.
   virtual int64_t NowCycles() = 0;
+  // The same clock as a watcher reads it: not the game looking at the time (a machine that
+  // sleeps until input while the game does not watch the clock tells the two apart).
+  virtual int64_t WatchedCycles() { return NowCycles(); }
   // The time of day at cycle 0, in seconds since midnight.
   virtual double StartTimeOfDaySeconds() = 0;
 

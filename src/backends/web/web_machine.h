@@ -29,6 +29,7 @@ class WebMachine : public Machine {
   WebMachine(std::filesystem::path game_dir, WebOptions options);
 
   int64_t NowCycles() override;
+  int64_t WatchedCycles() override { return game_now_; }
   // The real clock in timer cycles (the pacing figures measure the waits against it).
   int64_t RealCycles() const { return Now(); }
   double StartTimeOfDaySeconds() override { return start_time_of_day_; }
