@@ -372,6 +372,7 @@
     },
     play,
     flushStore,
+    wake: wakeGame,
     inputWanted,
     wake: wakeGame,
     startAudio,

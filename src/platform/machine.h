@@ -132,7 +132,10 @@ class Machine {
   void NoteBoard(int board) {
     if (facts_.first_board == 0) facts_.first_board = board;
   }
-  void NoteResult(std::string_view result) { facts_.last_result = result; }
+  void NoteResult(std::string_view result) {
+    facts_.last_result = result;
+    if (watcher_ != nullptr) watcher_->OnResultNoted(*this);
+  }
   const GameFacts& Facts() const { return facts_; }
   // Told around every stretch of time the machine lets pass and at every moment: what comes
   // from outside in a stretch (keys, the mouse, the clock) is all the game ever consumes.
@@ -147,6 +150,8 @@ class Machine {
     virtual void OnMoment(Machine& /*m*/, Moment /*moment*/) {}
     // The game read, set, confined or reset the pointer: where it stands now matters.
     virtual void OnPointerUsed(const Machine& /*m*/) {}
+    // A game's result was decided (Facts() has it).
+    virtual void OnResultNoted(const Machine& /*m*/) {}
   };
   void SetWatcher(Watcher* watcher) { watcher_ = watcher; }
   // A checksum of every sound the game has given so far, with its moment.
@@ -163,6 +168,9 @@ class Machine {
   // ---- What each machine provides ------------------------------------------------------------
   // The game clock, in timer cycles (65536 a tick) since the machine started.
   virtual int64_t NowCycles() = 0;
+  // The same clock as a watcher reads it: not the game looking at the time (a machine that
+  // sleeps until input while the game does not watch the clock tells the two apart).
+  virtual int64_t WatchedCycles() { return NowCycles(); }
   // The time of day at cycle 0, in seconds since midnight.
   virtual double StartTimeOfDaySeconds() = 0;
 

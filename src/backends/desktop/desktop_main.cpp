@@ -14,7 +14,7 @@
 #include "backends/desktop/desktop_machine.h"
 #include "backends/desktop/desktop_options.h"
 #include "backends/desktop/desktop_setup.h"
-#include "backends/replay/recorder.h"
+#include "backends/replay/recorded_session.h"
 #include "backends/replay/recording_file.h"
 #include "backends/replay/recording_player.h"
 #include "backends/replay/recordings_folder.h"
@@ -36,45 +36,30 @@ void OnDesktopStopSignal(int) { DesktopMachine::RequestStop(); }
 // Caught from here to the end of the process.
 void CatchStopSignals() { static const os::StopRequests caught(OnDesktopStopSignal, false); }
 
-// Every game is recorded, from the start to leaving: the file is written again at each game
-// end and at the end, so a window closed or a game that ended badly still leaves one to send.
-// Each session is kept in the recordings folder under when it began, its first board and its
-// last result; last-game.krec is the newest session that saw a game to its end.
+// Every game is recorded (RecordedSession); --record FILE keeps a copy of it there as well.
 class GameRecording {
  public:
   GameRecording(DesktopMachine& m, const DesktopOptions& options)
-      : m_(m),
-        session_(options.game_dir, os::LocalTime(std::time(nullptr))),
-        record_file_(options.record_file),
-        recorder_(m, kVersionText) {
-    recorder_.on_game_end = [this](const Recorder& r) {
-      game_ended_ = true;
-      Save(r.SoFar());
+      : record_file_(options.record_file),
+        session_(m, options.game_dir, os::LocalTime(std::time(nullptr)), kVersionText) {
+    session_.complain = [this](const std::filesystem::path& path, const std::string& error) { Complain(path, error); };
+    session_.after_keep = [this](const std::string& text) {
+      std::string error;
+      if (!record_file_.empty() && !SaveRecordingText(record_file_, text, &error)) Complain(record_file_, error);
     };
   }
   // The program ended with `exit_code`, or the window closed (nothing).
-  void Keep(std::optional<int> exit_code) { Save(exit_code ? recorder_.Finished(*exit_code) : recorder_.SoFar()); }
+  void Keep(std::optional<int> exit_code) { session_.Keep(exit_code); }
 
  private:
-  void Save(const Recording& recording) {
-    const std::string text = FormatRecording(recording);
-    std::string error;
-    if (!session_.Keep(text, m_.Facts().first_board, m_.Facts().last_result, game_ended_, &error)) {
-      Complain(session_.Folder() / session_.InUse(), error);
-    }
-    if (!record_file_.empty() && !SaveRecordingText(record_file_, text, &error)) Complain(record_file_, error);
-  }
   void Complain(const std::filesystem::path& path, const std::string& error) {
     if (complained_) return;
     complained_ = true;  // once: the game plays on without its recording
     std::fprintf(stderr, "korvane: cannot keep the recording %s: %s\n", PathText(path).c_str(), error.c_str());
   }
 
-  const Machine& m_;
-  KeptSession session_;
   std::filesystem::path record_file_;
-  Recorder recorder_;
-  bool game_ended_ = false;
+  RecordedSession session_;
   bool complained_ = false;
 };
 

@@ -44,7 +44,7 @@ Recorder::Recorder(Machine& m, std::string program) : m_(m) {
 Recorder::~Recorder() { m_.SetWatcher(nullptr); }
 
 void Recorder::BeforeStep(Machine& m) {
-  step_start_cycles_ = m.NowCycles();
+  step_start_cycles_ = m.WatchedCycles();
   keys_before_ = m.Keyboard().Size();
   presses_before_[0] = m.Mouse().Presses(0);
   presses_before_[1] = m.Mouse().Presses(1);
@@ -57,7 +57,7 @@ void Recorder::BeforeStep(Machine& m) {
 void Recorder::AfterStep(Machine& m, bool poll, int64_t deadline_cycles) {
   if (finished_) return;
   RecordEntry e;
-  const int64_t now = m.NowCycles();
+  const int64_t now = m.WatchedCycles();
   if (poll) {
     e.kind = RecordEntry::Kind::Poll;
     e.cycles = now - step_start_cycles_;
@@ -145,8 +145,12 @@ void Recorder::AppendCheck(Machine& m, CheckKind kind, int64_t cycles) {
 
 void Recorder::OnMoment(Machine& m, Moment moment) {
   if (finished_) return;
-  AppendCheck(m, moment == Moment::BlueTurn ? CheckKind::BlueTurn : CheckKind::GameEnd, m.NowCycles());
+  AppendCheck(m, moment == Moment::BlueTurn ? CheckKind::BlueTurn : CheckKind::GameEnd, m.WatchedCycles());
   if (moment == Moment::GameEnd && on_game_end) on_game_end(*this);
+}
+
+void Recorder::OnResultNoted(const Machine&) {
+  if (!finished_ && on_result) on_result(*this);
 }
 
 void Recorder::StoppedInStep(Machine& m) {
@@ -157,6 +161,15 @@ void Recorder::StoppedInStep(Machine& m) {
   end.kind = RecordEntry::Kind::End;
   recording_.entries.push_back(end);
   finished_ = true;
+}
+
+void Recorder::StopHere() {
+  if (finished_) return;
+  RecordEntry end;
+  end.kind = RecordEntry::Kind::End;
+  recording_.entries.push_back(end);
+  finished_ = true;
+  Compact(recording_.entries);
 }
 
 Recording Recorder::SoFar() const {
@@ -172,7 +185,7 @@ Recording Recorder::SoFar() const {
 
 Recording Recorder::Finished(int exit_code) {
   if (!finished_) {
-    AppendCheck(m_, CheckKind::Last, m_.NowCycles());
+    AppendCheck(m_, CheckKind::Last, m_.WatchedCycles());
     RecordEntry end;
     end.kind = RecordEntry::Kind::End;
     end.program_exited = true;

@@ -27,14 +27,20 @@ class Recorder : public Machine::Watcher {
   // The whole recording once the program has ended with `exit_code`, or was stopped by the
   // machine in the middle of a step (then it ends there, "end cut").
   Recording Finished(int exit_code);
+  // Records nothing more from now on: the recording ends where the game now stands ("end
+  // cut"), and SoFar and Finished give it so.
+  void StopHere();
   // Told at each game end, once its checkpoint is kept (the desktop writes the file then).
   std::function<void(const Recorder&)> on_game_end;
+  // Told when that game's result is decided, a little later.
+  std::function<void(const Recorder&)> on_result;
 
   void BeforeStep(Machine& m) override;
   void AfterStep(Machine& m, bool poll, int64_t deadline_cycles) override;
   void StoppedInStep(Machine& m) override;
   void OnMoment(Machine& m, Moment moment) override;
   void OnPointerUsed(const Machine& m) override;
+  void OnResultNoted(const Machine& m) override;
 
  private:
   void Append(RecordEntry entry);

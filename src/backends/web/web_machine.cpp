@@ -42,7 +42,12 @@ WebMachine::WebMachine(std::filesystem::path game_dir, WebOptions options)
 
 int64_t WebMachine::NowCycles() {
   clock_read_ = true;
-  return replay_ ? replay_now_cycles_ : Now();
+  return replay_ ? replay_now_cycles_ : game_now_;
+}
+
+int64_t WebMachine::CatchUp(int64_t cycles) const {
+  const int64_t real = Now();
+  return real > cycles + kCyclesPerTick ? real : cycles;
 }
 
 int64_t WebMachine::Now() const {
@@ -55,7 +60,27 @@ int64_t WebMachine::FrameIndex() const {
   return static_cast<int64_t>(std::floor(ms * kFramesPerSecond / 1000.0));
 }
 
-void WebMachine::Yield(double ms) { korvane_js_wait(std::max(0.0, ms)); }
+void WebMachine::Yield(double ms) {
+  waiting_ = true;
+  korvane_js_wait(ms < 0 ? -1 : ms);
+  waiting_ = false;
+}
+
+void WebMachine::Deliver(std::function<void()> event) {
+  if (waiting_) {
+    event();
+  } else {
+    held_.push_back(std::move(event));
+  }
+}
+
+bool WebMachine::DeliverHeld() {
+  if (held_.empty()) return false;
+  auto held = std::move(held_);
+  held_.clear();
+  for (auto& event : held) event();
+  return true;
+}
 
 void WebMachine::WaitForPage(double ms) { korvane_js_wait(ms); }
 
@@ -69,10 +94,11 @@ double MsUntil(int64_t from_cycles, int64_t to_cycles) {
 
 void WebMachine::SleepUntil(int64_t cycles) {
   if (replay_) return ReplayStep(false, cycles);
+  DeliverHeld();
   for (;;) {
     Service();
     const int64_t now = Now();
-    if (now >= cycles) return;
+    if (now >= cycles) break;
     double ms = MsUntil(now, cycles);
     if (shown_.Waiting(*this)) {
       const double frame_ms = 1000.0 / kFramesPerSecond;
@@ -83,6 +109,7 @@ void WebMachine::SleepUntil(int64_t cycles) {
     // second, shorter wait, which the browser may stretch to 4 ms.
     Yield(std::ceil(ms));
   }
+  game_now_ = CatchUp(std::max(game_now_, cycles));
 }
 
 void WebMachine::IdlePoll() {
@@ -92,17 +119,25 @@ void WebMachine::IdlePoll() {
   // While the game is busy a timer wakes it now and then all the same; while it waits for the
   // player only, nothing but an event of the page does (no timer at all).
   if (replay_) return ReplayStep(true, 0);
+  const int64_t tick_end = (game_now_ / kCyclesPerTick + 1) * kCyclesPerTick;
+  if (DeliverHeld()) {  // the game looks at them at once
+    game_now_ = std::clamp(Now(), game_now_, tick_end);
+    return;
+  }
   Service();
   double ms = InputWantedNow().kind != InputWanted::Kind::Nothing ? -1 : kLongestIdleMs;
-  if (clock_read_) {
-    const int64_t now = Now();
+  const bool timed = clock_read_;
+  if (timed) {
     // A timer may fire a fraction of a millisecond early: this one comes just after the tick.
-    ms = std::ceil(MsUntil(now, (now / kCyclesPerTick + 1) * kCyclesPerTick)) + 1;
+    ms = std::max(0.0, std::ceil(MsUntil(Now(), tick_end)) + 1);
   }
   clock_read_ = false;
   if (shown_.Waiting(*this)) ms = ms < 0 ? 1000.0 / kFramesPerSecond : std::min(ms, 1000.0 / kFramesPerSecond);
-  if (ms < 0) return WaitForPage(-1);
-  Yield(ms);
+  if (!timed || Now() < tick_end) Yield(ms);
+  // Woken by an event, the clock stands where it came; else the tick has passed. A game that
+  // does not watch the clock lets the time slept pass at once.
+  const int64_t real = Now();
+  game_now_ = timed ? (real >= tick_end ? CatchUp(tick_end) : std::max(game_now_, real)) : std::max(game_now_, real);
 }
 
 void WebMachine::Service() {
@@ -151,7 +186,7 @@ bool WebMachine::Key(std::string_view code, char32_t character, WebKeyModifiers 
   if (replay_) return false;  // the replay's keys are the page's
   const auto key = TranslateWebKey(code, character, modifiers);
   if (!key) return false;
-  Keyboard().Push(*key);
+  Deliver([this, k = *key] { Keyboard().Push(k); });
   return true;
 }
 

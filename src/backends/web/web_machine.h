@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ class WebMachine : public Machine {
   WebMachine(std::filesystem::path game_dir, WebOptions options);
 
   int64_t NowCycles() override;
+  int64_t WatchedCycles() override { return game_now_; }
+  // The real clock in timer cycles (the pacing figures measure the waits against it).
+  int64_t RealCycles() const { return Now(); }
   double StartTimeOfDaySeconds() override { return start_time_of_day_; }
 
   // What the page reports. `Key` says whether the press was the game's (the page then keeps
@@ -45,6 +49,16 @@ class WebMachine : public Machine {
   enum class TouchPhase { Down, Move, Up };
   void Touch(TouchPhase phase, int canvas_x, int canvas_y);
   void Resize(int canvas_w, int canvas_h);
+  // The page's events (Key does it itself) reach the game only while it waits, inside one of
+  // its steps, where a recording sees what came in: one that comes while the game writes its
+  // store is held until the game's next wait.
+  void Deliver(std::function<void()> event);
+  // What the page asks of the game's own flow (bringing in a file): done at the game's next
+  // wait, on the game's side.
+  void RunInGame(std::function<void()> task) { held_.push_back(std::move(task)); }
+  // Gives what Deliver and RunInGame hold; true when there was some (the machine does it at
+  // each wait, the program's end once more).
+  bool DeliverHeld();
 
   // Draws the picture on the page now, changed or not.
   void Present();
@@ -78,8 +92,14 @@ class WebMachine : public Machine {
 
  private:
   const Palette& palette_;
-  // The clock as the machine itself reads it (NowCycles is the game's reading).
+  // The real clock, as the machine itself reads it. The game's clock (NowCycles) moves only in
+  // the game's steps, as the window's does: a wait ends at its moment exactly, a poll at the
+  // next tick or at the input that ended it, so a recording keeps what the game saw.
   int64_t Now() const;
+  // A step's end `cycles`, or the real time after a stall of more than a tick (the browser
+  // held the page), so that the waits after it do not race to make up for it.
+  int64_t CatchUp(int64_t cycles) const;
+  int64_t game_now_ = 0;
   PixelRect CurrentPictureRect() const;
   GamePoint CanvasToGame(int canvas_x, int canvas_y) const;
   // A click or tap that stands for a key where the game waits for one (a board's picture at
@@ -88,10 +108,13 @@ class WebMachine : public Machine {
   // The square under a canvas point as column * 32 + row; 0 off the board.
   int SquareUnder(int canvas_x, int canvas_y) const;
   int64_t FrameIndex() const;
-  // Gives the browser its turn for up to `ms` milliseconds; an event of the page ends it early.
+  // Gives the browser its turn for up to `ms` milliseconds (below zero: until an event); an
+  // event of the page ends it early.
   void Yield(double ms);
   // The same, where a wait below zero has no end but an event of the page.
   void WaitForPage(double ms);
+  bool waiting_ = false;
+  std::vector<std::function<void()>> held_;
 
   double start_ms_ = 0;
   // The game read the clock since the last idle poll: it may be watching the time pass.

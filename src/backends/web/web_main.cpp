@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,15 +16,18 @@
 #include "backends/replay/replay_files.h"
 #include "backends/present/help_picture.h"
 #include "backends/present/screen_picture.h"
+#include "backends/replay/recorded_session.h"
+#include "backends/web/web_files.h"
 #include "backends/web/web_machine.h"
 #include "game/program_start.h"
+#include "platform/os.h"
 #include "platform/pacing_sequence.h"
 #include "view/board_choice.h"
+#include "platform/types.h"
 
 namespace {
 
 korvane::WebMachine* machine = nullptr;
-constexpr const char* kGameDir = "/korvane";
 
 // The page's side, in JavaScript, which the C++ formatter must not touch.
 // clang-format off
@@ -68,7 +73,7 @@ int RunPacing(korvane::WebMachine& m, int seconds) {
   double worst_ms = 0, sum_ms = 0;
   int over_a_frame = 0;
   const korvane::PacingRun run = korvane::RunPacingSequence(m, seconds, [&](int, int16_t, int64_t tick) {
-    const double late_ms = static_cast<double>(m.NowCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
+    const double late_ms = static_cast<double>(m.RealCycles() - tick * kCyclesPerTick) * 1000.0 / korvane::kPitHz;
     worst_ms = std::max(worst_ms, late_ms);
     if (late_ms > 1000.0 / korvane::kFramesPerSecond) ++over_a_frame;
     sum_ms += late_ms;
@@ -130,16 +135,17 @@ EMSCRIPTEN_KEEPALIVE int korvane_key(const char* code, int character, int shift,
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_pointer(int x, int y) {
-  if (machine) machine->Pointer(x, y);
+  if (machine) machine->Deliver([x, y] { machine->Pointer(x, y); });
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_button(int button, int x, int y) {
-  if (machine) machine->Button(button, x, y);
+  if (machine) machine->Deliver([button, x, y] { machine->Button(button, x, y); });
 }
 
 // phase: 0 the finger goes down, 1 it moves, 2 it is lifted.
 EMSCRIPTEN_KEEPALIVE void korvane_touch(int phase, int x, int y) {
-  if (machine && phase >= 0 && phase <= 2) machine->Touch(static_cast<korvane::WebMachine::TouchPhase>(phase), x, y);
+  if (!machine || phase < 0 || phase > 2) return;
+  machine->Deliver([phase, x, y] { machine->Touch(static_cast<korvane::WebMachine::TouchPhase>(phase), x, y); });
 }
 
 EMSCRIPTEN_KEEPALIVE void korvane_resize(int w, int h) {
@@ -175,7 +181,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korvane_help(int* wh) {
         "ANY KEY OR CLICK GOES BACK TO THE GAME",
     };
     static_assert(korvane::FitUnderThePicture(kPageKeyLines));
-    const auto file = korvane::GameFiles(kGameDir).Read(korvane::kHelpPictureFile);
+    const auto file = korvane::GameFiles(korvane::kPageGameDir).Read(korvane::kHelpPictureFile);
     const auto& palette = korvane::PresentationPalette(PaletteWanted());
     const auto help = file ? korvane::ComposeHelp(*file, kPageKeyLines, palette) : std::nullopt;
     if (!help) return nullptr;
@@ -207,7 +213,7 @@ int main() {
     korvane_js_ended(code);
     return code;
   }
-  korvane::WebMachine m(kGameDir, PageOptions());
+  korvane::WebMachine m(korvane::kPageGameDir, PageOptions());
   FitCanvas(m);
   // Every replacement of the score board or the saved game ends with the store written.
   m.Files().flush_store = [](std::string* error) {
@@ -218,8 +224,24 @@ int main() {
   };
   machine = &m;
   const int pacing = korvane_js_pacing_seconds();
+  // Every game is recorded as the window records it, into the store.
+  std::optional<korvane::RecordedSession> recorded;
+  if (pacing <= 0) {
+    recorded.emplace(m, korvane::kPageGameDir, korvane::os::LocalTime(std::time(nullptr)), korvane::kVersionText);
+    recorded->after_keep = [&m](const std::string&) {
+      std::string error;
+      if (!m.Files().flush_store(&error)) std::printf("korvane: the recording is not kept: %s\n", error.c_str());
+    };
+    recorded->complain = [](const std::filesystem::path& file, const std::string& error) {
+      std::printf("korvane: cannot keep the recording %s: %s\n", file.c_str(), error.c_str());
+    };
+    korvane::SetPageGame(&m, &*recorded);
+  }
   const int code = pacing > 0 ? RunPacing(m, pacing) : korvane::ProgramStart(m);
-  m.Present();  // the screen the program leaves
+  korvane::SetPageGame(nullptr, nullptr);
+  if (recorded) recorded->Keep(code);
+  m.DeliverHeld();  // a file brought in as the program ended
+  m.Present();      // the screen the program leaves
   machine = nullptr;
   korvane_js_ended(code);
   return code;

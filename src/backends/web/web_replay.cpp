@@ -54,7 +54,7 @@ void WebMachine::RunReplayTo(int target) {
   korvane_js_replay_show(ReplaySkipText(ReplaySkip::GameStart).c_str(), 1);
 }
 
-int64_t WebMachine::PaceNow() const { return replay_ ? replay_->pace.CyclesAt(Replay::Clock::now()) : Now(); }
+int64_t WebMachine::PaceNow() const { return replay_ ? replay_->pace.CyclesAt(Replay::Clock::now()) : game_now_; }
 
 bool WebMachine::ReplayQuiet() const {
   return replay_ && (replay_->pace.Stopped() || replay_->Speed() != 1 || replay_->steering.Running());

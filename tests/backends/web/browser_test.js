@@ -555,9 +555,7 @@ async function playOnAPhone(url) {
     await expectKeys(page, ["YES", "NO"], "NEW GAME asks its question");
     await tapButton(page, "YES");
     await phoneToBluesTurn(page, "a new game on a phone");
-    const colours = [];
-    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
-    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), " 3 \r\n" + colours.map((v) => " " + v + " ").join(""));
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), kNearEnd);
     await tapButton(page, "LOAD");
     await expectKeys(page, ["YES", "NO"], "LOAD asks its question");
     await tapButton(page, "YES");
@@ -838,9 +836,7 @@ async function playWithAPad(url) {
     await expectKeysShown(page, "YN", "NEW GAME asks its question");
     await padPress(page, "A");
     await padToBoard3(page, "a new game with a pad");
-    const colours = [];
-    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
-    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), " 3 \r\n" + colours.map((v) => " " + v + " ").join(""));
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), kNearEnd);
     check(await padMenu(page, "LOAD"), "LOAD chosen from the menu");
     await expectKeysShown(page, "YN", "LOAD asks its question");
     await padPress(page, "A");
@@ -894,6 +890,176 @@ async function expectKeysShown(page, keys, what) {
 }
 
 const waitForCommands = (page) => page.waitForFunction(() => korvane.wanted === "commands", null, { timeout: 60000 });
+
+// A saved game one move from its end: BLUE fills the last square (16, 11) and wins board 3.
+const kNearEnd = (() => {
+  const colours = [];
+  for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
+  return " 3 \r\n" + colours.map((v) => " " + v + " ").join("");
+})();
+// Board 3's line of the score board holds the best game: its initials and BLUE's 176 pieces.
+const kBestOfBoard3 = /\r\n[A-Z ]{3},176\r\n/;
+const storedText = (page, name) => page.evaluate((name) => {
+  try { return new TextDecoder("latin1").decode(FS.readFile("/korvane/" + name)); } catch (e) { return ""; }
+}, name);
+
+// With kNearEnd in the store: loads it, places the last piece with the mouse and types the
+// initials of the best game; the score board the game wrote.
+async function finishTheLastGame(page, what) {
+  await toBluesTurn(page, true, what);
+  await page.keyboard.press("l");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("y");
+  await waitForPicture(page, (q) => cellOf(q, 15, 11) === 4 && cellOf(q, 1, 1) === 1, 10000);
+  await page.waitForTimeout(500);
+  const [x, y] = await canvasPoint(page, kColumnX(16) + 17, kRowY(11) + 12);
+  await page.mouse.click(x, y);
+  // The best game of board 3: the initials, then the play-again question.
+  let scr = "";
+  for (let i = 0; i < 240 && !kBestOfBoard3.test(scr); ++i) {
+    await page.keyboard.type("ABC");
+    await page.keyboard.press("Enter");
+    await page.waitForTimeout(250);
+    scr = await storedText(page, "KORVANE.SCR");
+  }
+  return scr;
+}
+
+// ---- The player's files: downloaded, brought in, and every game kept ----
+
+const fileButton = (page, name) => page.getByRole("button", { name, exact: true });
+
+async function downloaded(page, name) {
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), fileButton(page, name).click()]);
+  const file = path.join(workDir, "downloads", download.suggestedFilename());
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  await download.saveAs(file);
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(file), file };
+}
+
+const storedBytes = (page, name) => page.evaluate((name) => {
+  try { return Array.from(FS.readFile("/korvane/" + name)); } catch (e) { return null; }
+}, name).then((a) => a && Buffer.from(a));
+
+// Brings `bytes` in through the menu's button; what the menu then says.
+async function broughtIn(page, button, bytes) {
+  await page.evaluate(() => { document.getElementById("files-said").textContent = ""; });
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser", { timeout: 10000 }), fileButton(page, button).click()]);
+  await chooser.setFiles({ name: "from-outside", mimeType: "application/octet-stream", buffer: bytes });
+  await page.waitForFunction(() => document.getElementById("files-said").textContent !== "", null, { timeout: 20000 });
+  return page.evaluate(() => document.getElementById("files-said").textContent);
+}
+
+async function filesInAndOut(url) {
+  const profile = path.join(workDir, "profile-files");
+  fs.rmSync(profile, { recursive: true, force: true });
+  let context = await openBrowser(profile);
+  let page = context.pages()[0] || await context.newPage();
+  const log = [];
+  pageLog(page, log);
+  try {
+    // The game near its end is in the store before the visit begins, so the visit's recording
+    // begins with it; then the game is played to its end.
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await page.evaluate(async (text) => {
+      FS.writeFile("/korvane/KORVANE.SAV", text);
+      await Module.korvanePage.flushStore();
+    }, kNearEnd);
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    const scr = await finishTheLastGame(page, "a game to keep");
+    check(await page.waitForFunction(() => FS.analyzePath("/korvane/last-game.krec").exists, null, { timeout: 20000 })
+      .then(() => true, () => false), "a game played to its end leaves last-game.krec in the store");
+
+    // Everything kept survives a reload: the store was written.
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    await fileButton(page, "FILES").click();
+    const scores = await downloaded(page, "DOWNLOAD SCORE BOARD");
+    const save = await downloaded(page, "DOWNLOAD SAVED GAME");
+    const last = await downloaded(page, "DOWNLOAD LAST GAME");
+    check(scores.name === "KORVANE.SCR" && scores.bytes.toString("latin1") === scr,
+          "DOWNLOAD SCORE BOARD gives KORVANE.SCR as the game wrote it, after a reload");
+    check(save.name === "KORVANE.SAV" && save.bytes.toString("latin1") === kNearEnd, "DOWNLOAD SAVED GAME gives KORVANE.SAV");
+    check(last.name === "last-game.krec" && last.bytes.equals(await storedBytes(page, "last-game.krec")),
+          "DOWNLOAD LAST GAME gives last-game.krec");
+    const kept = await page.evaluate(() => Array.from(document.querySelectorAll("#files-menu li button"), (b) => b.textContent));
+    check(kept.some((n) => /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?_board-3_blue-wins\.krec$/.test(n)),
+          "the kept recordings list the game's session under when it began, its board and its result (" + kept.join(", ") + ")");
+    const session = kept.find((n) => /_board-3_blue-wins\.krec$/.test(n));
+    if (session) {
+      const d = await downloaded(page, session);
+      check(d.name === session && d.bytes.equals(last.bytes), "a kept recording downloads under its name");
+    }
+
+    // The last game replays on the headless machine to the same checkpoints.
+    const replayDir = path.join(workDir, "replay-last-game");
+    fs.rmSync(replayDir, { recursive: true, force: true });
+    fs.mkdirSync(replayDir, { recursive: true });
+    for (const f of fs.readdirSync(pictureDir)) fs.copyFileSync(path.join(pictureDir, f), path.join(replayDir, f));
+    let replayed = "";
+    try {
+      replayed = execFileSync(korvane, ["--headless", "--replay", last.file, "--dir", replayDir, "--out", replayDir],
+                              { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+    } catch (e) {
+      replayed = String(e.stdout || "") + String(e.stderr || "") + " (exit " + e.status + ")";
+    }
+    check(/replay matched [1-9]\d* checkpoints/.test(replayed),
+          "the page's last-game.krec replays matched on the headless machine (" + replayed.trim() + ")");
+
+    // Download then bring in gives the same bytes: each file first replaced by another good
+    // one, then by the one downloaded.
+    const otherScores = Buffer.from("---,0\r\n0,0,0,0\r\n".repeat(7).slice(0, -2), "latin1");
+    const otherSave = Buffer.from(kNearEnd.replace(/^ 3 /, " 5 "), "latin1");
+    for (const [button, name, other, mine] of [["BRING IN SCORE BOARD", "KORVANE.SCR", otherScores, scores.bytes],
+                                               ["BRING IN SAVED GAME", "KORVANE.SAV", otherSave, save.bytes]]) {
+      const first = await broughtIn(page, button, other);
+      check(first === name + " brought in" && (await storedBytes(page, name)).equals(other),
+            button + ": another good " + name + " takes the stored one's place (" + first + ")");
+      const again = await broughtIn(page, button, mine);
+      check(again === name + " brought in" && (await storedBytes(page, name)).equals(mine),
+            button + ": the downloaded " + name + " brought in gives the same bytes");
+    }
+    // A damaged or foreign file is refused, and the stored one stays.
+    const refusals = [
+      ["BRING IN SCORE BOARD", "KORVANE.SCR", Buffer.from(scr.slice(0, scr.length - 9), "latin1"), "it is a damaged score board"],
+      ["BRING IN SCORE BOARD", "KORVANE.SCR", fs.readFileSync(path.join(siteDir, "icons", "korvane-192.png")), "it is no score board"],
+      ["BRING IN SAVED GAME", "KORVANE.SAV", Buffer.from(" 9 " + kNearEnd.slice(3), "latin1"), "it is no saved game"],
+      ["BRING IN SAVED GAME", "KORVANE.SAV", Buffer.alloc(70000, 32), "the file cannot be read (larger than"],
+    ];
+    for (const [button, name, bytes, why] of refusals) {
+      const before = await storedBytes(page, name);
+      const said = await broughtIn(page, button, bytes);
+      check(said.startsWith(name + " not brought in: " + why) && said.endsWith("the one stored is kept") &&
+            (await storedBytes(page, name)).equals(before), button + " refuses: " + said);
+    }
+    // What was brought in is in the store: a reload finds it.
+    await page.reload();
+    await page.evaluate(() => korvane.ready);
+    check((await storedBytes(page, "KORVANE.SCR")).equals(scores.bytes) && (await storedBytes(page, "KORVANE.SAV")).equals(save.bytes),
+          "after a reload the store holds the files brought in");
+    await context.close();
+
+    // On a phone: the menu's buttons are large enough for a finger.
+    context = await openBrowser(profile, kPhone);
+    page = context.pages()[0] || await context.newPage();
+    pageLog(page, log);
+    await page.goto(url);
+    await page.evaluate(() => korvane.ready);
+    await page.getByRole("button", { name: "FILES", exact: true }).tap();
+    await page.waitForTimeout(300);
+    const small = await page.evaluate(() => Array.from(document.querySelectorAll("#files-menu button, #files"))
+      .map((b) => [b.textContent, b.getBoundingClientRect()]).filter(([, r]) => r.width < 48 || r.height < 48)
+      .map(([t, r]) => t + " " + r.width + "x" + r.height));
+    check(small.length === 0, "on a phone every button of the files menu is at least 48 x 48 CSS px (" + small.join(", ") + ")");
+    await page.screenshot({ path: path.join(workDir, "page-files-menu.png") });
+  } finally {
+    await context.close().catch(() => {});
+    const errors = log.filter((l) => l.startsWith("pageerror") || l.startsWith("error"));
+    if (errors.length) console.log("files page console:\n  " + errors.join("\n  "));
+  }
+}
 
 async function main() {
   fs.mkdirSync(workDir, { recursive: true });
@@ -972,34 +1138,11 @@ async function main() {
     check(loaded.ok, "after a reload L loads the saved game: every square as it was saved");
 
     // ---- A finished game: one move from the end, BLUE fills the last square ----
-    const colours = [];
-    for (let c = 1; c <= 16; ++c) for (let r = 1; r <= 11; ++r) colours.push(c === 16 && r === 11 ? 15 : c === 15 && r === 11 ? 4 : 1);
-    const nearEnd = " 3 \r\n" + colours.map((v) => " " + v + " ").join("");
     await page.goto(url);
     await page.evaluate(() => korvane.ready);
-    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), nearEnd);
-    await toBluesTurn(page, true, "the last game");
-    await page.keyboard.press("l");
-    await page.waitForTimeout(300);
-    await page.keyboard.press("y");
-    await waitForPicture(page, (q) => cellOf(q, 15, 11) === 4 && cellOf(q, 1, 1) === 1, 10000);
-    await page.waitForTimeout(500);
-    const [x, y] = await canvasPoint(page, kColumnX(16) + 17, kRowY(11) + 12);
-    await page.mouse.click(x, y);
-    // The best game of board 3: the initials, then the play-again question.
-    const scoreFile = async () => page.evaluate(() => {
-      try { return new TextDecoder("latin1").decode(FS.readFile("/korvane/KORVANE.SCR")); } catch (e) { return ""; }
-    });
-    // Board 3's line of the file holds the best game: its initials and BLUE's 176 pieces.
-    const best = /\r\n[A-Z ]{3},176\r\n/;
-    let scr = "";
-    for (let i = 0; i < 240 && !best.test(scr); ++i) {
-      await page.keyboard.type("ABC");
-      await page.keyboard.press("Enter");
-      await page.waitForTimeout(250);
-      scr = await scoreFile();
-    }
-    check(best.test(scr), "the finished game is on the score board as board 3's best game, with initials");
+    await page.evaluate((text) => FS.writeFile("/korvane/KORVANE.SAV", text), kNearEnd);
+    const scr = await finishTheLastGame(page, "the last game");
+    check(kBestOfBoard3.test(scr), "the finished game is on the score board as board 3's best game, with initials");
     await page.waitForTimeout(1000);
     await context.close();
 
@@ -1009,7 +1152,7 @@ async function main() {
     pageLog(page, log);
     await page.goto(url);
     await page.evaluate(() => korvane.ready);
-    check(await scoreFile() === scr, "after a browser restart KORVANE.SCR is as the game left it");
+    check(await storedText(page, "KORVANE.SCR") === scr, "after a browser restart KORVANE.SCR is as the game left it");
     const scoreShot = headlessShots("scores", [
       "idle", "key 3", "idle", "key Space", "idle", "key C", "idle", "shot scores",
     ].join("\n") + "\n", { "KORVANE.SCR": Buffer.from(scr, "latin1") })("scores");
@@ -1043,6 +1186,7 @@ async function main() {
 
     await playOnAPhone(url);
     await playWithAPad(url);
+    await filesInAndOut(url);
 
     // ---- A browser that keeps nothing for the page: a save fails as the game says ----
     context = await openBrowser(path.join(workDir, "profile-no-store"));
