@@ -3,6 +3,7 @@
 # which only the Windows build compiles.
 set(korvane_linux_only_tests
   "backends/desktop/desktop_smoke_test.cpp: the window seen through Xlib under Xvfb, started with posix_spawn"
+  "backends/desktop/pad_test.cpp: SDL's virtual pad playing a window seen through Xlib under Xvfb"
   "backends/desktop/settings_test.cpp: the player's folders from HOME and XDG_*, open_memstream, fork and setuid to read as another user"
   "backends/desktop/window_messages_test.cpp: setenv and unsetenv for SDL's audio driver"
   "backends/desktop/pictures_folder_test.cpp: the Pictures folder from HOME, XDG_PICTURES_DIR and user-dirs.dirs (Windows asks the known folder)"
