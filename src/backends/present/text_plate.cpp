@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/fonts.h"
+#include "backends/present/screen_picture.h"
 
 namespace korvane {
 
@@ -21,7 +21,6 @@ TextPlate MakeTextPlate(std::span<const std::string> lines, int chosen) {
   auto& pixels = plate.pixels;
   for (int x = 0; x < w; ++x) pixels[static_cast<size_t>(x)] = pixels[static_cast<size_t>(h - 1) * w + x] = kFrame;
   for (int y = 0; y < h; ++y) pixels[static_cast<size_t>(y) * w] = pixels[static_cast<size_t>(y) * w + w - 1] = kFrame;
-  const uint8_t* font = FontTable(kFont);
   for (size_t n = 0; n < lines.size(); ++n) {
     const int top = kPad + kFont * static_cast<int>(n);
     const bool is_chosen = static_cast<int>(n) == chosen;
@@ -29,16 +28,7 @@ TextPlate MakeTextPlate(std::span<const std::string> lines, int chosen) {
       for (int y = top; y < top + kFont; ++y)
         std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * w + 2, w - 4, kChosenPlate);
     }
-    const std::string& line = lines[n];
-    for (size_t k = 0; k < line.size(); ++k) {
-      const uint8_t* glyph = font + static_cast<size_t>(static_cast<uint8_t>(line[k])) * kFont;
-      for (int row = 0; row < kFont; ++row)
-        for (int bit = 0; bit < 8; ++bit)
-          if (glyph[row] & (0x80 >> bit)) {
-            pixels[static_cast<size_t>(top + row) * w + kPad + 8 * static_cast<int>(k) + bit] =
-                is_chosen ? kChosenLetters : kLetters;
-          }
-    }
+    DrawFontText(pixels, w, h, kPad, top, lines[n], is_chosen ? kChosenLetters : kLetters);
   }
   return plate;
 }

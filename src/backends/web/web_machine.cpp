@@ -82,8 +82,6 @@ bool WebMachine::DeliverHeld() {
   return true;
 }
 
-void WebMachine::WaitForPage(double ms) { korvane_js_wait(ms); }
-
 namespace {
 constexpr double kLongestIdleMs = 1000;
 

@@ -111,8 +111,6 @@ class WebMachine : public Machine {
   // Gives the browser its turn for up to `ms` milliseconds (below zero: until an event); an
   // event of the page ends it early.
   void Yield(double ms);
-  // The same, where a wait below zero has no end but an event of the page.
-  void WaitForPage(double ms);
   bool waiting_ = false;
   std::vector<std::function<void()>> held_;
 

@@ -124,7 +124,7 @@ void WebMachine::HoldLastPicture() {
   Present();
   for (;;) {
     Service();
-    WaitForPage(shown_.Waiting(*this) ? 1000.0 / kFramesPerSecond : -1);
+    Yield(shown_.Waiting(*this) ? 1000.0 / kFramesPerSecond : -1);
   }
 }
 
@@ -132,7 +132,7 @@ void WebMachine::KeepPageAlive() {
   const double now_ms = emscripten_get_now();
   if (now_ms - yielded_at_ms_ < kRunOnSliceMs) return;
   Service();
-  WaitForPage(0);
+  Yield(0);
   yielded_at_ms_ = emscripten_get_now();
 }
 
@@ -153,7 +153,7 @@ void WebMachine::ReplayStep(bool poll, int64_t deadline_cycles) {
       const double frame_ms = 1000.0 / kFramesPerSecond;
       ms = ms < 0 ? frame_ms : std::min(ms, frame_ms);
     }
-    WaitForPage(ms);
+    Yield(ms);
     yielded_at_ms_ = emscripten_get_now();
   }
   replay_now_cycles_ = step->clock_after;
