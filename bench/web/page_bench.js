@@ -235,6 +235,46 @@ async function keyToFrame(page) {
               `the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
 }
 
+// The same measure for a bare page in the same browser: a canvas of the game's size drawn
+// anew at each arrow key, then the browser's next animation frame. What the browser takes on
+// its own between a drawn canvas and its next frame.
+async function keyToFrameOfABarePage(page) {
+  await page.goto("about:blank");
+  await page.evaluate(() => {
+    const c = document.createElement("canvas");
+    c.width = 640;
+    c.height = 350;
+    c.tabIndex = 0;
+    document.body.appendChild(c);
+    c.focus();
+    const view = c.getContext("2d");
+    let n = 0;
+    window.__drawn = null;
+    window.addEventListener("keydown", (e) => {
+      const pressed = e.timeStamp;
+      view.fillStyle = ++n % 2 ? "#5555ff" : "#000000";
+      view.fillRect(0, 0, 640, 350);
+      const at = performance.now();
+      window.__drawn = new Promise((resolve) => requestAnimationFrame(() => resolve([at - pressed, performance.now() - pressed])));
+    });
+  });
+  await page.waitForTimeout(2000);
+  const drawn = [], framed = [];
+  for (let i = 0; i < 40; ++i) {
+    await page.keyboard.press(i % 2 ? "ArrowLeft" : "ArrowRight");
+    const ms = await page.evaluate(() => window.__drawn);
+    if (ms) { drawn.push(ms[0]); framed.push(ms[1]); }
+    await page.waitForTimeout(150);
+  }
+  const figures = (times) => {
+    times.sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(1);
+    return `median ${at(0.5)} ms, 90% ${at(0.9)} ms, worst ${times[times.length - 1].toFixed(1)} ms`;
+  };
+  console.log(`key to changed frame of a bare page (${drawn.length} arrow keys, its canvas drawn at each): ` +
+              `the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
+}
+
 // A phone (Chromium's Pixel 7, touch only) at the game's wait for any key: TAP TO GO ON.
 async function phoneTapWait(url) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "korvane-bench-"));
@@ -340,6 +380,7 @@ async function main() {
   await settled(page, "commands");
   await measureCpu(browserPid, "BLUE's turn waits for a command (keyboard play)");
   await keyToFrame(page);
+  await keyToFrameOfABarePage(page);
 
   const pacing = new Promise((resolve) => page.on("console", (m) => { if (m.text().startsWith("pacing:")) resolve(m.text()); }));
   await page.goto(url + "?pacing=" + pacingSeconds);

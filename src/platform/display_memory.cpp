@@ -649,6 +649,15 @@ void DrawGlyphColumns(uint32_t* first_cell, int shift, const uint8_t* glyphs, in
   if (!opaque) DrawGlyphColumns<false, kRows, true>(first_cell, shift, glyphs, count, on_colour, off_colour);
 }
 
+// WebAssembly without its vector instructions spells the four-column glyph drawing out byte by
+// byte, many times the size of the drawing below, which gives the same pixels: the page, whose
+// every byte is downloaded, draws text that way.
+#if defined(__wasm__) && !defined(__wasm_simd128__)
+constexpr bool kVectorGlyphs = false;
+#else
+constexpr bool kVectorGlyphs = true;
+#endif
+
 }  // namespace
 
 void DisplayMemory::DrawPatterns(int32_t page, int x, int y, const uint8_t* patterns, int count, int on_colour,
@@ -660,7 +669,7 @@ void DisplayMemory::DrawPatternRows(int32_t page, int x, int y, const uint8_t* p
                                     std::ptrdiff_t row_step, std::ptrdiff_t column_step, int on_colour,
                                     int off_colour) {
   if (count <= 0 || rows <= 0 || (on_colour < 0 && off_colour < 0)) return;
-  if (row_step == 1 && column_step == 16 && (rows == 8 || rows == 14 || rows == 16) && x >= 0 &&
+  if (kVectorGlyphs && row_step == 1 && column_step == 16 && (rows == 8 || rows == 14 || rows == 16) && x >= 0 &&
       x + static_cast<int64_t>(count) * 8 <= kScreenWidth && y >= 0 && y + rows <= kScreenHeight) {
     // The fonts' glyphs 16 bytes apart and the whole text on the page: unless the page lies
     // partly outside memory, the four-cell stores do too.

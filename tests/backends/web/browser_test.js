@@ -369,6 +369,13 @@ async function waitForCaptured(page, move, what, timeout_ms = 15000) {
 }
 
 let shots = null;
+// The headless machine's title, board choice and board 3's banner, for the canvas to match.
+function makeShots() {
+  const shot = headlessShots("steps", [
+    "wait 9", "shot title", "idle", "shot choice", "key 3", "idle", "shot banner",
+  ].join("\n") + "\n");
+  shots = { title: shot("title"), choice: shot("choice"), banner: shot("banner") };
+}
 
 // ---- The help over the game ----------------------------------------------------------------------
 
@@ -1065,10 +1072,7 @@ async function main() {
   fs.mkdirSync(workDir, { recursive: true });
   const userDataDir = path.join(workDir, "profile");
   fs.rmSync(userDataDir, { recursive: true, force: true });
-  const shot = headlessShots("steps", [
-    "wait 9", "shot title", "idle", "shot choice", "key 3", "idle", "shot banner",
-  ].join("\n") + "\n");
-  shots = { title: shot("title"), choice: shot("choice"), banner: shot("banner") };
+  makeShots();
 
   const server = await serve(path.resolve(siteDir));
   const url = "http://127.0.0.1:" + server.address().port + "/";
@@ -1288,7 +1292,8 @@ async function main() {
 
 // The page's other tests (page_replay_test.js) share these.
 module.exports = { check, tally: () => ({ passes, failures }), serve, openBrowser, pageLog, picture, samePicture,
-                   waitInPage };
+                   waitInPage, makeShots, stubGamepad, padPress, padBoxTo, padOverlay, padToBoard3, boxAt, cellOf,
+                   capturingMove, waitForPicture, board };
 
 if (require.main === module) {
   main().catch((e) => {
