@@ -235,44 +235,73 @@ async function keyToFrame(page) {
               `the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
 }
 
-// The same measure for a bare page in the same browser: a canvas of the game's size drawn
-// anew at each arrow key, then the browser's next animation frame. What the browser takes on
-// its own between a drawn canvas and its next frame.
+// The same measure for a bare page in the same browser: its canvas drawn anew at each arrow
+// key, then the browser's next animation frame. Once with a plain canvas of the game's size,
+// once drawn as the page draws the game: the picture made sharp at a whole multiple, then
+// smoothed into the largest 4:3 rectangle of a canvas as large as the window. What the browser
+// takes on its own between a drawn canvas and its next frame.
 async function keyToFrameOfABarePage(page) {
-  await page.goto("about:blank");
-  await page.evaluate(() => {
-    const c = document.createElement("canvas");
-    c.width = 640;
-    c.height = 350;
-    c.tabIndex = 0;
-    document.body.appendChild(c);
-    c.focus();
-    const view = c.getContext("2d");
-    let n = 0;
-    window.__drawn = null;
-    window.addEventListener("keydown", (e) => {
-      const pressed = e.timeStamp;
-      view.fillStyle = ++n % 2 ? "#5555ff" : "#000000";
-      view.fillRect(0, 0, 640, 350);
-      const at = performance.now();
-      window.__drawn = new Promise((resolve) => requestAnimationFrame(() => resolve([at - pressed, performance.now() - pressed])));
-    });
-  });
-  await page.waitForTimeout(2000);
-  const drawn = [], framed = [];
-  for (let i = 0; i < 40; ++i) {
-    await page.keyboard.press(i % 2 ? "ArrowLeft" : "ArrowRight");
-    const ms = await page.evaluate(() => window.__drawn);
-    if (ms) { drawn.push(ms[0]); framed.push(ms[1]); }
-    await page.waitForTimeout(150);
+  for (const asThePage of [false, true]) {
+    await page.goto("about:blank");
+    await page.evaluate((asThePage) => {
+      document.body.style.margin = "0";
+      const c = document.createElement("canvas");
+      c.style.display = "block";
+      if (asThePage) {
+        c.style.width = "100vw";
+        c.style.height = "100vh";
+      }
+      document.body.appendChild(c);
+      c.width = asThePage ? Math.round(c.clientWidth * devicePixelRatio) : 640;
+      c.height = asThePage ? Math.round(c.clientHeight * devicePixelRatio) : 350;
+      const view = c.getContext("2d");
+      const source = document.createElement("canvas");
+      source.width = 640;
+      source.height = 350;
+      const sourceView = source.getContext("2d");
+      const image = sourceView.createImageData(640, 350);
+      let w = Math.round(c.height * 4 / 3), h = c.height;
+      if (w > c.width) { w = c.width; h = Math.round(c.width * 3 / 4); }
+      const fx = Math.max(1, Math.ceil(w / 640)), fy = Math.max(1, Math.ceil(h / 350));
+      const sharp = document.createElement("canvas");
+      sharp.width = 640 * fx;
+      sharp.height = 350 * fy;
+      const sharpView = sharp.getContext("2d");
+      let n = 0;
+      window.__drawn = null;
+      window.addEventListener("keydown", (e) => {
+        const pressed = e.timeStamp;
+        image.data.fill(++n % 2 ? 170 : 0);
+        sourceView.putImageData(image, 0, 0);
+        if (asThePage) {
+          sharpView.imageSmoothingEnabled = false;
+          sharpView.drawImage(source, 0, 0, sharp.width, sharp.height);
+          view.imageSmoothingEnabled = true;
+          view.imageSmoothingQuality = "high";
+          view.drawImage(sharp, Math.floor((c.width - w) / 2), Math.floor((c.height - h) / 2), w, h);
+        } else {
+          view.drawImage(source, 0, 0);
+        }
+        const at = performance.now();
+        window.__drawn = new Promise((resolve) => requestAnimationFrame(() => resolve([at - pressed, performance.now() - pressed])));
+      });
+    }, asThePage);
+    await page.waitForTimeout(2000);
+    const drawn = [], framed = [];
+    for (let i = 0; i < 40; ++i) {
+      await page.keyboard.press(i % 2 ? "ArrowLeft" : "ArrowRight");
+      const ms = await page.evaluate(() => window.__drawn);
+      if (ms) { drawn.push(ms[0]); framed.push(ms[1]); }
+      await page.waitForTimeout(150);
+    }
+    const figures = (times) => {
+      times.sort((a, b) => a - b);
+      const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(1);
+      return `median ${at(0.5)} ms, 90% ${at(0.9)} ms, worst ${times[times.length - 1].toFixed(1)} ms`;
+    };
+    console.log(`key to changed frame of a bare page, ${asThePage ? "its canvas drawn as the page draws the game" : "a plain canvas"} ` +
+                `(${drawn.length} arrow keys): the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
   }
-  const figures = (times) => {
-    times.sort((a, b) => a - b);
-    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(1);
-    return `median ${at(0.5)} ms, 90% ${at(0.9)} ms, worst ${times[times.length - 1].toFixed(1)} ms`;
-  };
-  console.log(`key to changed frame of a bare page (${drawn.length} arrow keys, its canvas drawn at each): ` +
-              `the canvas drawn ${figures(drawn)}; the next animation frame ${figures(framed)}`);
 }
 
 // A phone (Chromium's Pixel 7, touch only) at the game's wait for any key: TAP TO GO ON.

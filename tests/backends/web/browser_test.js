@@ -1293,7 +1293,7 @@ async function main() {
 // The page's other tests (page_replay_test.js) share these.
 module.exports = { check, tally: () => ({ passes, failures }), serve, openBrowser, pageLog, picture, samePicture,
                    waitInPage, makeShots, stubGamepad, padPress, padBoxTo, padOverlay, padToBoard3, boxAt, cellOf,
-                   capturingMove, waitForPicture, board };
+                   capturingMove, waitForPicture };
 
 if (require.main === module) {
   main().catch((e) => {

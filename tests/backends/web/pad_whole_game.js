@@ -67,11 +67,6 @@ async function main() {
       if (Date.now() - started > kLongest_ms) { t.check(false, "the game ends within 40 minutes"); break; }
     }
     t.check(moves > 0, "BLUE placed " + moves + " pieces by the pad");
-    const end = await t.picture(page);
-    const cells = t.board(end);
-    const count = (v) => cells.filter((x) => x === v).length;
-    console.log("  the board at the end: BLUE " + count(1) + ", RED " + count(4) + ", GREEN " + count(2) +
-                ", empty " + count(15));
     await page.screenshot({ path: path.join(workDir, "page-pad-whole-game.png") });
 
     // The result, perhaps the initials of a best game, the score board, and no other game.
