@@ -117,7 +117,8 @@ if [ "$mode" = test ]; then
   install_packages
   # A build set up by ./play has no tests yet: they are switched on here.
   fresh=()
-  [ -f "$build/build.ninja" ] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # KORVANE_BUILD_TYPE sets up a new build folder otherwise (CI's is a Release build).
+  [ -f "$build/build.ninja" ] || fresh=(-G Ninja -DCMAKE_BUILD_TYPE="${KORVANE_BUILD_TYPE:-RelWithDebInfo}")
   cmake -S "$here" -B "$build" "${fresh[@]}" -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON \
     -DKORVANE_WERROR="${KORVANE_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j "$jobs"
