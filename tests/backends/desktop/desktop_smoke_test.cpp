@@ -1006,7 +1006,16 @@ TEST(DesktopSmokeInner, TheTitleAndTheLoadingNoticeStandForASecond) {
 
 // ---- The test CTest runs: the inner tests under a virtual X server ---------------------------
 
-#ifdef __SANITIZE_ADDRESS__
+// GCC says it builds with the address sanitizer by __SANITIZE_ADDRESS__, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef KORVANE_ADDRESS_SANITIZER
 // The sanitizer build: the inner processes get the suppression of SDL's D-Bus leak (see
 // lsan.supp), and draw with SDL's software renderer. Mesa's GL driver keeps pointers to its
 // memory in its own data, which SDL unloads before the leak check runs: what it holds would be
